@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: first under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the optimised build, whose CTest summary ends the output.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+"$root/scripts/install-deps.sh"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+echo "== sanitizer build =="
+cmake -S "$root" -B "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DPV_WERROR=ON \
+  -DPV_SANITIZE=ON -DPV_BUILD_BENCH=OFF >/dev/null
+cmake --build "$root/build/sanitize" -j"$jobs"
+ctest --test-dir "$root/build/sanitize" -j"$jobs" --output-on-failure --timeout 300
+
+echo "== optimised build =="
+cmake -S "$root" -B "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPV_WERROR=ON >/dev/null
+cmake --build "$root/build/test" -j"$jobs"
+ctest --test-dir "$root/build/test" -j"$jobs" --output-on-failure --timeout 300
