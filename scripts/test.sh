@@ -15,6 +15,11 @@ cmake -S "$root" -B "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DPV_WERROR=
 cmake --build "$root/build/sanitize" -j"$jobs"
 ctest --test-dir "$root/build/sanitize" -j"$jobs" --output-on-failure --timeout 300
 
+if [ -x "$root/scripts/fuzz.sh" ]; then
+  echo "== fuzzing =="
+  "$root/scripts/fuzz.sh"
+fi
+
 echo "== optimised build =="
 cmake -S "$root" -B "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPV_WERROR=ON >/dev/null
 cmake --build "$root/build/test" -j"$jobs"
