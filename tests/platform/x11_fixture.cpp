@@ -1,0 +1,100 @@
+#include "tests/platform/x11_fixture.h"
+
+#include <ostream>
+#include <stb/stb_image_write.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace pv::test {
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+    return os << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+Rgb Image::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return {-1, -1, -1};
+    const size_t i =
+        (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+}
+
+bool Image::write_png(const std::string& path) const {
+    return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+}
+
+Xvfb& xvfb() {
+    static Xvfb server;
+    return server;
+}
+
+X11Parent::X11Parent(int width, int height) {
+    if (!xvfb().ok())
+        return;
+    Display* d = XOpenDisplay(xvfb().display().c_str());
+    if (!d)
+        return;
+    display_ = d;
+    const int screen = DefaultScreen(d);
+    // A magenta background, which no editor colour is, shows any part the child leaves bare.
+    window_ = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), 0, 0, 0xFF00FF);
+    XMapWindow(d, window_);
+    XSync(d, False);
+}
+
+X11Parent::~X11Parent() {
+    auto* d = static_cast<Display*>(display_);
+    if (!d)
+        return;
+    if (window_)
+        XDestroyWindow(d, window_);
+    XCloseDisplay(d);
+}
+
+bool X11Parent::window_size(unsigned long window, int* width, int* height) const {
+    auto* d = static_cast<Display*>(display_);
+    XWindowAttributes attrs{};
+    XSync(d, False);
+    if (!XGetWindowAttributes(d, window, &attrs))
+        return false;
+    *width = attrs.width;
+    *height = attrs.height;
+    return true;
+}
+
+Image X11Parent::screenshot() const {
+    auto* d = static_cast<Display*>(display_);
+    Image img;
+    XSync(d, False);
+    XWindowAttributes attrs{};
+    if (!XGetWindowAttributes(d, window_, &attrs))
+        return img;
+    // With IncludeInferiors-like semantics the parent's image holds what its children show.
+    XImage* x = XGetImage(d, window_, 0, 0, static_cast<unsigned>(attrs.width),
+                          static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap);
+    if (!x)
+        return img;
+    img.width = attrs.width;
+    img.height = attrs.height;
+    img.rgb.resize(static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 3);
+    for (int y = 0; y < img.height; ++y)
+        for (int xx = 0; xx < img.width; ++xx) {
+            const unsigned long p = XGetPixel(x, xx, y);
+            const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(img.width) +
+                              static_cast<size_t>(xx)) *
+                             3;
+            img.rgb[i] = static_cast<uint8_t>((p & x->red_mask) >> 16);
+            img.rgb[i + 1] = static_cast<uint8_t>((p & x->green_mask) >> 8);
+            img.rgb[i + 2] = static_cast<uint8_t>(p & x->blue_mask);
+        }
+    XDestroyImage(x);
+    return img;
+}
+
+std::string artefact_path(const std::string& name) {
+    return std::string(PV_TEST_ARTEFACT_DIR) + "/" + name;
+}
+
+} // namespace pv::test
