@@ -13,11 +13,10 @@
 #include <span>
 #include <vector>
 
+#include "framework/params/listing.h"
 #include "framework/process/audio_settings.h"
 
 namespace pv {
-
-struct ParamEntry; // one entry of the parameter listing (framework/params)
 
 // What the driver asks of the plug-in it drives. Every call but parameters() is made with the
 // plug-in lock held and flush-to-zero in the state the comment gives.
@@ -31,7 +30,8 @@ public:
     // One call of block processing for one piece, in place; channel_count is 0, 1 or 2 and every
     // channel holds `frames` samples (possibly 0). Audio thread, flush-to-zero on.
     virtual void process_piece(float* const* channels, uint32_t channel_count, uint32_t frames) = 0;
-    // The listing the framework indexed at creation; events name parameters by position in it.
+    // The listing the framework indexed at creation (ParamListing::entries()); events name
+    // parameters by position in it.
     // Must stay valid and unchanged for the driver's lifetime.
     virtual std::span<const ParamEntry> parameters() const = 0;
 };
@@ -128,17 +128,17 @@ private:
     void apply(const ParamEvent& event, std::optional<float> glide_rate);
     void apply_overflow(std::optional<float> glide_rate);
     void reset_all_smoothers();
-    void reset_smoother(uint32_t param_index);
     void sort_events();
 
     ProcessHooks& hooks_;
     std::span<const ParamEntry> params_; // fixed at construction
 
-    std::mutex lock_; // the plug-in lock
+    mutable std::mutex lock_; // the plug-in lock
 
     // Written on the main thread; read on the main thread, or under lock_ on the audio thread.
     std::optional<AudioSettings> settings_;
-    std::atomic<float> glide_rate_{0.0f}; // settings_->sample_rate, 0 before any settings
+    std::atomic<float> glide_rate_{0.0f}; // settings_->sample_rate, published by has_settings_
+    std::atomic<bool> has_settings_{false};
     std::atomic<bool> processing_{false};
 
     // Audio thread only: the timed events of the current block and the ones past capacity.
