@@ -1,0 +1,103 @@
+#include "framework/params/format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+
+namespace pv {
+
+namespace {
+
+std::string fixed(double value, int decimals) {
+    char buf[64];
+    const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    return std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+std::string format_hz_or_khz(float value, int decimals) {
+    if (value < 1000.0f)
+        return fixed(value, decimals) + " Hz";
+    return fixed(value / 1000.0f, decimals > 1 ? decimals : 1) + " kHz";
+}
+
+std::string format_fixed_decimals(float value, int decimals) {
+    const float scale = std::pow(10.0f, static_cast<float>(decimals));
+    if (std::round(value * scale) / scale == 0.0f)
+        return fixed(0.0, decimals); // never "-0.0"
+    return fixed(value, decimals);
+}
+
+int decimals_from_step(float step) {
+    const float s = std::round(step * 1e6f) / 1e6f;
+    if (s >= 1.0f)
+        return 0;
+    if (10.0f * s >= 1.0f)
+        return 1;
+    if (100.0f * s >= 1.0f)
+        return 2;
+    if (1000.0f * s >= 1.0f)
+        return 3;
+    if (10000.0f * s >= 1.0f)
+        return 4;
+    if (100000.0f * s >= 1.0f)
+        return 5;
+    return 0;
+}
+
+std::string_view trim_text(std::string_view text) {
+    while (!text.empty() && is_space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && is_space(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::optional<float> parse_float_text(std::string_view text) {
+    // from_chars takes no leading '+'; a sign after it would be a second sign.
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && (text.front() == '+' || text.front() == '-'))
+            return std::nullopt;
+    }
+    if (text.empty())
+        return std::nullopt;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    float value = 0.0f;
+    auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        // Beyond single precision: read wider and let the conversion give infinity or zero.
+        double wide = 0.0;
+        auto [wptr, wec] = std::from_chars(first, last, wide, std::chars_format::general);
+        if (wec != std::errc() || wptr != last)
+            return std::nullopt;
+        value = static_cast<float>(wide);
+        ptr = wptr;
+        ec = wec;
+    }
+    if (ec != std::errc() || ptr != last || std::isnan(value))
+        return std::nullopt;
+    return value;
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+} // namespace pv
