@@ -66,10 +66,12 @@ void analyze_frame(SpectrumAnalyzer& a, const SampleRing& ring) {
     for (std::size_t k = 0; k < SpectrumAnalyzer::kBins; ++k) {
         // 1/512 puts a full-scale sine centred on a bin at about 0 dB through this window.
         float mag = std::hypot(a.fft_buffer[k].real(), a.fft_buffer[k].imag()) * 0.001953125f;
-        mag = std::fmax(mag, 0.000001f); // NaN becomes the floor too
+        // max and min written out with the NaN rule of fmax/fmin (a NaN operand yields the
+        // other one), so they inline: NaN and silence end at the floor, infinity at the ceiling.
+        mag = mag > 0.000001f ? mag : 0.000001f;
         float level = 20.0f * std::log10(mag);
-        level =
-            std::fmin(std::fmax(level, SpectrumAnalyzer::kFloorDb), SpectrumAnalyzer::kCeilingDb);
+        level = level > SpectrumAnalyzer::kFloorDb ? level : SpectrumAnalyzer::kFloorDb;
+        level = level < SpectrumAnalyzer::kCeilingDb ? level : SpectrumAnalyzer::kCeilingDb;
         const float old = a.smoothed_db[k];
         // Fast rise, slow fall; once per pass, so the speed follows the frame rate.
         a.smoothed_db[k] = level > old ? 0.35f * old + 0.65f * level : 0.85f * old + 0.15f * level;
