@@ -1,0 +1,271 @@
+#include "src/engine/block.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "src/engine/band.h"
+#include "src/engine/biquad.h"
+#include "src/plugin.h"
+
+namespace pv {
+
+namespace {
+
+constexpr std::uint32_t SHAPE_LOW_CUT = 3;
+constexpr std::uint32_t SHAPE_HIGH_CUT = 4;
+constexpr std::uint32_t SHAPE_BAND_PASS = 6;
+constexpr std::uint32_t SHAPE_COUNT = 7;
+constexpr std::int32_t MODE_MID = 1;
+constexpr std::int32_t MODE_SIDE = 2;
+constexpr std::int32_t SLOPE_24DB = 1;
+constexpr std::int32_t SPLIT_TRANSIENT = 1;
+constexpr std::int32_t SPLIT_SUSTAIN = 2;
+constexpr float DYNAMIC_RANGE_MIN_DB = 0.05f;
+constexpr float MAX_BAND_GAIN_DB = 24.0f;
+
+// What a band's discrete parameters say for the samples between two control points. They are
+// read once at the control point; a change between two reads cannot be told from one that
+// arrived a few samples later.
+struct BandPlan {
+    std::uint32_t index = 0;
+    std::uint32_t mode = 0; // 0 Stereo, 1 Mid, 2 Side
+    bool cascade = false;
+    bool level_on = false;
+    bool transient_on = false;
+};
+
+// Advances a smoother n samples exactly as n reads would; free once it rests.
+inline void skip_smoothed(FloatParameter& p, std::uint32_t n) noexcept {
+    while (n > 0 && p.smoother().steps_left() > 0) {
+        p.next_smoothed();
+        --n;
+    }
+}
+
+// The framework's decibel-to-gain conversion; -100 dB and below (and NaN) is silence.
+inline float db_to_gain(float db) noexcept {
+    return db > -100.0f ? std::pow(10.0f, db * 0.05f) : 0.0f;
+}
+
+inline std::uint32_t stereo_mode_of(std::int32_t mode) noexcept {
+    return mode == MODE_MID ? 1u : mode == MODE_SIDE ? 2u : 0u;
+}
+
+// The gain this band aims at for the next 32 samples: the smoothed static gain plus the dynamic
+// amount, both scaled by the split factor, within +-24 dB.
+struct ControlGain {
+    float target_db = 0.0f;
+    bool detector_needed = false;
+};
+
+ControlGain band_control_gain(const BandDsp& band, const BandParams& p, float gain) noexcept {
+    const float range = p.dyn.plain();
+    bool active = std::fabs(range) > DYNAMIC_RANGE_MIN_DB;
+    float amount = 0.0f;
+    if (active) {
+        // 0 at the threshold, the full range 18 dB above it.
+        const float level_db = 20.0f * std::log10(std::fmax(band.env_level, 1e-6f));
+        amount = std::fmin(std::fmax(level_db - p.thresh.plain(), 0.0f) / 18.0f, 1.0f) * range;
+    }
+    float factor = 1.0f;
+    const std::int32_t split = p.split.index();
+    if (split == SPLIT_TRANSIENT || split == SPLIT_SUSTAIN) {
+        const float x = std::fmax(band.env_fast - band.env_slow, 0.0f) /
+                        std::fmax(band.env_fast + 1e-5f, 1e-5f) * 2.2f;
+        const float transient = std::fmin(1.0f, x);
+        factor = split == SPLIT_TRANSIENT ? transient : 1.0f - transient;
+        active = true;
+    }
+    // clamp lets a NaN through, as the arithmetic does everywhere else.
+    return {std::clamp((gain + amount) * factor, -MAX_BAND_GAIN_DB, MAX_BAND_GAIN_DB), active};
+}
+
+// Control point: every band's smoothers advance one sample, enabled bands are redesigned as
+// their settings moved, the soloed band's listening filter follows at once.
+void run_control_point(EqPlugin& plugin, EqParams& params, float fs, int solo) noexcept {
+    BandFloatCells& offsets = *plugin.dyn_gain_offsets;
+    for (int j = 0; j < kBandCount; ++j) {
+        BandParams& p = params.bands[j];
+        BandDsp& band = plugin.bands[j];
+        const float freq = p.freq.next_smoothed();
+        const float gain = p.gain.next_smoothed();
+        const float q = p.q.next_smoothed();
+        if (j == solo) {
+            const BiquadCoeffs c =
+                design_biquad(SHAPE_BAND_PASS, freq, std::fmax(q, DETECTOR_MIN_Q), 0.0f, fs);
+            plugin.solo_filter_l.set_coeffs(c);
+            plugin.solo_filter_r.set_coeffs(c);
+        }
+        if (!p.en.plain()) {
+            offsets[j].store(0.0f, std::memory_order_relaxed);
+            continue;
+        }
+        const ControlGain cg = band_control_gain(band, p, gain);
+        std::uint32_t shape = static_cast<std::uint32_t>(p.shape.index());
+        if (shape >= SHAPE_COUNT) {
+            shape = 0;
+        }
+        update_band_coeffs(band, shape, freq, q, cg.target_db, fs, cg.detector_needed);
+        offsets[j].store(cg.target_db - gain, std::memory_order_relaxed);
+    }
+}
+
+void drop_band_smoothed(EqParams& params, std::uint32_t n) noexcept {
+    for (BandParams& p : params.bands) {
+        skip_smoothed(p.freq, n);
+        skip_smoothed(p.gain, n);
+        skip_smoothed(p.q, n);
+    }
+}
+
+int plan_bands(const EqParams& params, BandPlan* plans) noexcept {
+    int count = 0;
+    for (int j = 0; j < kBandCount; ++j) {
+        const BandParams& p = params.bands[j];
+        if (!p.en.plain()) {
+            continue;
+        }
+        const std::uint32_t shape = static_cast<std::uint32_t>(p.shape.index());
+        const std::int32_t split = p.split.index();
+        BandPlan& plan = plans[count++];
+        plan.index = static_cast<std::uint32_t>(j);
+        plan.mode = stereo_mode_of(p.mode.index());
+        plan.cascade =
+            p.slope.index() == SLOPE_24DB && (shape == SHAPE_LOW_CUT || shape == SHAPE_HIGH_CUT);
+        plan.level_on = std::fabs(p.dyn.plain()) > DYNAMIC_RANGE_MIN_DB;
+        plan.transient_on = split == SPLIT_TRANSIENT || split == SPLIT_SUSTAIN;
+    }
+    return count;
+}
+
+// The eight bands in series over one stretch of samples; every detector hears the input mid.
+void run_bands(EqPlugin& plugin, const BandPlan* plans, int count, const EnvelopeCoeffs& env,
+               float* xl, float* xr, std::uint32_t len) noexcept {
+    for (std::uint32_t k = 0; k < len; ++k) {
+        const float m_in = (xl[k] + xr[k]) * 0.5f;
+        float l = xl[k];
+        float r = xr[k];
+        for (int b = 0; b < count; ++b) {
+            const BandPlan& plan = plans[b];
+            BandDsp& band = plugin.bands[plan.index];
+            if (plan.level_on || plan.transient_on) {
+                update_band_detector(band, m_in, env, plan.level_on, plan.transient_on);
+            }
+            const StereoSample y = process_band_sample(band, l, r, plan.mode, plan.cascade);
+            l = y.left;
+            r = y.right;
+        }
+        xl[k] = l;
+        xr[k] = r;
+    }
+}
+
+void run_solo(EqPlugin& plugin, std::uint32_t mode, float* xl, float* xr,
+              std::uint32_t len) noexcept {
+    for (std::uint32_t k = 0; k < len; ++k) {
+        const float l = xl[k];
+        const float r = xr[k];
+        if (mode == 2) {
+            const float y = plugin.solo_filter_r.process_sample((l - r) * 0.5f);
+            xl[k] = y;
+            xr[k] = -y; // g x (-y) is exactly -(g x y)
+        } else if (mode == 1) {
+            const float y = plugin.solo_filter_l.process_sample((l + r) * 0.5f);
+            xl[k] = y;
+            xr[k] = y;
+        } else {
+            xl[k] = plugin.solo_filter_l.process_sample(l);
+            xr[k] = plugin.solo_filter_r.process_sample(r);
+        }
+    }
+}
+
+} // namespace
+
+ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint32_t channel_count,
+                            std::uint32_t frames) noexcept {
+    EqParams& params = *plugin.params;
+    const float fs = std::fmax(plugin.host_sample_rate->load(std::memory_order_relaxed), 8000.0f);
+    const bool bypass = params.bypass.plain();
+    const EnvelopeCoeffs env = envelope_coeffs(fs);
+    int solo = -1;
+    for (int j = 0; j < kBandCount; ++j) {
+        if (params.bands[j].en.plain() && params.bands[j].solo.plain()) {
+            solo = j;
+            break;
+        }
+    }
+    float* const left = channel_count > 0 ? channels[0] : nullptr;
+    float* const right = channel_count > 1 ? channels[1] : nullptr;
+
+    float pk_l = 0.0f;
+    float pk_r = 0.0f;
+    float last_db = 0.0f;
+    float last_g = 1.0f;
+
+    for (std::uint32_t start = 0; start < frames; start += CONTROL_INTERVAL) {
+        const std::uint32_t len = std::min(CONTROL_INTERVAL, frames - start);
+        // Per-sample output gain; the power runs only when the smoothed value moved.
+        float g[CONTROL_INTERVAL];
+        for (std::uint32_t k = 0; k < len; ++k) {
+            const float db = params.out_gain.next_smoothed();
+            if (!(db == last_db) || (start == 0 && k == 0)) {
+                last_db = db;
+                last_g = db_to_gain(db);
+            }
+            g[k] = last_g;
+        }
+        if (bypass) {
+            drop_band_smoothed(params, len);
+        } else {
+            run_control_point(plugin, params, fs, solo);
+            drop_band_smoothed(params, len - 1);
+        }
+        if (left == nullptr) {
+            continue;
+        }
+
+        float xl[CONTROL_INTERVAL];
+        float xr[CONTROL_INTERVAL];
+        for (std::uint32_t k = 0; k < len; ++k) {
+            const float l = left[start + k];
+            const float r = right != nullptr ? right[start + k] : l;
+            xl[k] = l;
+            xr[k] = r;
+            plugin.pre_ring->push((l + r) * 0.5f);
+        }
+
+        // Bypassed audio passes bit for bit: no bands, no solo, no output gain.
+        if (!bypass && solo >= 0) {
+            run_solo(plugin, stereo_mode_of(params.bands[solo].mode.index()), xl, xr, len);
+        } else if (!bypass) {
+            BandPlan plans[kBandCount];
+            const int count = plan_bands(params, plans);
+            run_bands(plugin, plans, count, env, xl, xr, len);
+        }
+
+        for (std::uint32_t k = 0; k < len; ++k) {
+            const float ol = bypass ? xl[k] : g[k] * xl[k];
+            const float orr = bypass ? xr[k] : g[k] * xr[k];
+            left[start + k] = ol;
+            if (right != nullptr) {
+                right[start + k] = orr;
+            }
+            plugin.post_ring->push((ol + orr) * 0.5f);
+            // fmax keeps the peak when the sample is not a number.
+            pk_l = std::fmax(pk_l, std::fabs(ol));
+            pk_r = std::fmax(pk_r, std::fabs(orr));
+        }
+    }
+
+    FloatCell& peak_l = *plugin.peak_l;
+    FloatCell& peak_r = *plugin.peak_r;
+    peak_l.store(std::fmax(pk_l, 0.85f * peak_l.load(std::memory_order_relaxed)),
+                 std::memory_order_relaxed);
+    peak_r.store(std::fmax(pk_r, 0.85f * peak_r.load(std::memory_order_relaxed)),
+                 std::memory_order_relaxed);
+    return ProcessStatus::normal;
+}
+
+} // namespace pv
