@@ -331,8 +331,8 @@ AudioBuffers::AudioBuffers(uint32_t in_channels, uint32_t out_channels, uint32_t
       output(shared ? 0 : out_channels, std::vector<float>(frames, 0.0f)), in_place(shared),
       frames_(frames) {}
 
-int32_t AudioBuffers::process(const Instance& instance, const InputEvents* in, OutputEvents* out,
-                              int64_t steady_time) {
+int32_t AudioBuffers::process(const abi::clap_plugin* plugin, const InputEvents* in,
+                              OutputEvents* out, int64_t steady_time) {
     std::vector<float*> in_ptrs;
     for (auto& c : input) {
         in_ptrs.push_back(c.data());
@@ -356,13 +356,13 @@ int32_t AudioBuffers::process(const Instance& instance, const InputEvents* in, O
     p.steady_time = steady_time;
     p.frames_count = frames_;
     p.transport = nullptr;
-    p.audio_inputs = &in_buffer;
-    p.audio_outputs = &out_buffer;
-    p.audio_inputs_count = 1;
-    p.audio_outputs_count = 1;
+    p.audio_inputs = input_ports > 0 ? &in_buffer : nullptr;
+    p.audio_outputs = output_ports > 0 ? &out_buffer : nullptr;
+    p.audio_inputs_count = input_ports > 0 ? 1 : 0;
+    p.audio_outputs_count = output_ports > 0 ? 1 : 0;
     p.in_events = in != nullptr ? in->clap() : none.clap();
     p.out_events = out != nullptr ? out->clap() : sink.clap();
-    return instance.plugin()->process(instance.plugin(), &p);
+    return plugin->process(plugin, &p);
 }
 
 // ---- Parameter helpers --------------------------------------------------------------------

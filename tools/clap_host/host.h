@@ -207,8 +207,15 @@ public:
 
     // Runs one process call with these buffers. Output buffers of a separate layout are filled
     // with a marker first so that untouched samples show.
-    int32_t process(const Instance& instance, const InputEvents* in, OutputEvents* out,
+    int32_t process(const abi::clap_plugin* plugin, const InputEvents* in, OutputEvents* out,
                     int64_t steady_time = -1);
+    int32_t process(const Instance& instance, const InputEvents* in, OutputEvents* out,
+                    int64_t steady_time = -1) {
+        return process(instance.plugin(), in, out, steady_time);
+    }
+    // Audio ports as the host hands them: `input_ports` / `output_ports` of 0 give none.
+    uint32_t input_ports = 1;
+    uint32_t output_ports = 1;
     // The samples the plug-in produced for channel c.
     const std::vector<float>& result(uint32_t c) const { return in_place ? input[c] : output[c]; }
 
