@@ -10,6 +10,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pv {
@@ -52,5 +53,10 @@ struct StateLoadSteps {
 // true; inside a document that reads, nothing fails.
 bool apply_loaded_state(std::span<const ParamEntry> listing, const SavedState& state,
                         const StateLoadSteps& steps);
+
+// Reads the whole text first; an unreadable one answers false and changes nothing (no step
+// runs). Otherwise applies it and answers true.
+bool load_state_text(std::span<const ParamEntry> listing, std::string_view bytes,
+                     const StateLoadSteps& steps);
 
 } // namespace pv

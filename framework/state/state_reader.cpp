@@ -1,5 +1,7 @@
 #include "framework/state/state_reader.h"
 
+#include "framework/state/json_text.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -238,11 +240,7 @@ private:
 } // namespace
 
 std::optional<SavedState> read_state_json(std::string_view bytes) noexcept {
-    // nlohmann skips a byte order mark, and takes a NUL byte for the end of its input; neither may
-    // stand in a document.
-    if (!bytes.empty() && static_cast<unsigned char>(bytes[0]) == 0xEF)
-        return std::nullopt;
-    if (bytes.find('\0') != std::string_view::npos)
+    if (!json_text_allowed(bytes))
         return std::nullopt;
     try {
         StateSax sax;
