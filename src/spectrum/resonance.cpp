@@ -105,6 +105,8 @@ void scan_resonances(SpectrumAnalyzer& a, float rate, bool frozen) {
               });
 
     a.resonances.clear();
+    // A copied analyzer's list may have lost the room reserved at construction.
+    a.resonances.reserve(SpectrumAnalyzer::kMaxResonances);
     for (std::size_t c = 0; c < candidate_count; ++c) {
         const ResonanceCandidate& cand = candidates[c];
         const float freq = bin_frequency(cand.bin, rate);
