@@ -15,7 +15,8 @@ float clap_to_normalized(const Parameter& p, double value) {
 }
 
 double clap_of_normalized(const Parameter& p, float normalized) {
-    return static_cast<double>(normalized) * clap_max_value(p);
+    // In single precision, so that index / (k - 1) * (k - 1) gives the index back exactly.
+    return static_cast<double>(normalized * static_cast<float>(clap_max_value(p)));
 }
 
 std::optional<ClapParamInfo> clap_param_info(const ParamListing& listing, uint32_t index) {

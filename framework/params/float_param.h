@@ -16,12 +16,12 @@
 namespace pv {
 
 struct FloatParamConfig {
-    std::string name;
+    std::string name{};
     float default_value = 0.0f; // plain
-    FloatRange range;
-    float step = 0.0f; // 0: continuous
-    std::string unit;  // with its leading blank, such as " dB"
-    Formatter formatter;
+    FloatRange range{};
+    float step = 0.0f;  // 0: continuous
+    std::string unit{}; // with its leading blank, such as " dB"
+    Formatter formatter{};
     SmoothingStyle smoothing = SmoothingStyle::none;
     float smoothing_ms = 0.0f;
 };
