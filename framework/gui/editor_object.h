@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <typeinfo>
 
 namespace pv::gui {
 
@@ -21,6 +22,16 @@ struct EditorObject {
     std::function<void(platform::UiContext&, ParamEditContext&)> frame;
     // Pixels per point; the host sets it while no window is open.
     float scale = 1.f;
+
+    // The state cell the callbacks lock, for code that knows its type (tests, diagnostics).
+    template <class State>
+    std::shared_ptr<RwCell<State>> state_cell() const {
+        if (state_type == nullptr || *state_type != typeid(RwCell<State>))
+            return nullptr;
+        return std::static_pointer_cast<RwCell<State>>(state);
+    }
+    std::shared_ptr<void> state;
+    const std::type_info* state_type = nullptr;
 };
 
 // Binds the callbacks to a state cell: each call holds the cell's write lock, so the editor
@@ -40,6 +51,8 @@ std::unique_ptr<EditorObject> make_editor_object(std::shared_ptr<EditorWindowSta
         frame(ui, edits, *locked);
     };
     editor->scale = scale;
+    editor->state = state;
+    editor->state_type = &typeid(RwCell<State>);
     return editor;
 }
 

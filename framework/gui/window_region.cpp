@@ -53,7 +53,8 @@ void show_resizable_window_region(const char* id, WindowSize min_size, EditorWin
     ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
     const std::string corner_id = std::string(id) + "##resize_corner";
     ImGui::Begin(corner_id.c_str(), nullptr,
-                 flags | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoFocusOnAppearing);
+                 (flags & ~ImGuiWindowFlags_NoBringToFrontOnFocus) | ImGuiWindowFlags_NoBackground |
+                     ImGuiWindowFlags_NoFocusOnAppearing);
     ImGui::PopStyleVar(3);
     ImGui::SetCursorScreenPos(corner_pos);
     ImGui::InvisibleButton("corner", corner, ImGuiButtonFlags_MouseButtonLeft);

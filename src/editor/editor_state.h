@@ -1,0 +1,55 @@
+#pragma once
+// The editor's own state, one per plug-in instance: made with the instance, kept while the window
+// is closed, never saved. Every editor panel reads and writes these fields on the editor thread,
+// while the adapter holds the state for writing.
+
+#include "src/editor/snapshot.h"
+#include "src/spectrum/analyzer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pv {
+
+enum class ViewMode : uint8_t { EqView = 0, HistoryView = 1, ResonanceView = 2 };
+enum class AnalyzerSource : uint8_t { Post = 0, Pre = 1, PrePost = 2 };
+
+std::string_view view_mode_label(ViewMode mode);              // "EQ", "History", "Resonance"
+std::string_view analyzer_source_text(AnalyzerSource source); // "Analyzer: Post", ...
+
+// Room reserved in each of the undo and redo lists.
+inline constexpr std::size_t UNDO_CAPACITY = 32;
+
+struct EditorState {
+    std::optional<std::size_t> selected_band; // band index 0..7
+    std::optional<std::size_t> dragged_band;
+    SpectrumAnalyzer pre_analyzer;
+    SpectrumAnalyzer post_analyzer;
+    std::vector<float> frozen_spectrum; // dB, copied when Freeze goes on
+    std::vector<EqSnapshot> undo_stack; // newest last
+    std::vector<EqSnapshot> redo_stack;
+    std::string freq_text;
+    EqSnapshot slot_a;
+    EqSnapshot slot_b;
+    uint32_t preset_index = 0;
+    bool frozen = false;
+    bool slot_b_active = false;
+    bool freq_editing = false;
+    AnalyzerSource analyzer_source = AnalyzerSource::Post;
+    ViewMode view_mode = ViewMode::EqView;
+};
+
+// A new state with its two analyzers (pre first, as they were made).
+EditorState make_editor_state(SpectrumAnalyzer pre, SpectrumAnalyzer post);
+
+// The Grab button's target, worked out anew in every frame.
+struct SnapTarget {
+    float freq = 1000.f;
+    float q = 4.f;
+};
+
+} // namespace pv

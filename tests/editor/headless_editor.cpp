@@ -1,0 +1,69 @@
+#include "tests/editor/headless_editor.h"
+
+#include <cmath>
+#include <imgui.h>
+#include <numbers>
+
+namespace pv::test {
+
+HeadlessEditor::HeadlessEditor() {
+    editor = build_editor(params, pre_ring, post_ring, host_sample_rate, dyn_gain_offsets, peak_l,
+                          peak_r);
+    cell = editor->state_cell<EditorState>();
+    session.with_current([&] {
+        platform::UiContext ui(session.context(), session.scale());
+        editor->setup_style(ui);
+    });
+}
+
+EditorState& HeadlessEditor::state() {
+    // Frames run on this thread only, so no frame holds the lock while a test looks.
+    return *cell->write();
+}
+
+void HeadlessEditor::run_frames(int n) {
+    for (int i = 0; i < n; ++i) {
+        session.with_current([&] {
+            platform::UiContext ui(session.context(), session.scale());
+            const WindowSize size = params->editor_state->size();
+            session.frame(
+                static_cast<float>(size.width), static_cast<float>(size.height), 1.f / 40.f, input,
+                [&] { editor->frame(ui, edits); }, nullptr);
+            repaint_delay = ui.last_repaint_delay();
+        });
+        ++frames;
+    }
+}
+
+void HeadlessEditor::move_pointer(float x, float y) {
+    platform::InputEvent e;
+    e.kind = platform::InputEvent::Kind::PointerMove;
+    e.x = x;
+    e.y = y;
+    input.push(e);
+}
+
+void HeadlessEditor::press(int button) {
+    platform::InputEvent e;
+    e.kind = platform::InputEvent::Kind::Button;
+    e.button = button;
+    e.down = true;
+    input.push(e);
+}
+
+void HeadlessEditor::release(int button) {
+    platform::InputEvent e;
+    e.kind = platform::InputEvent::Kind::Button;
+    e.button = button;
+    e.down = false;
+    input.push(e);
+}
+
+void fill_ring_with_sine(SampleRing& ring, double cycles_per_sample, float amplitude) {
+    for (std::size_t i = 0; i < SampleRing::kSlots; ++i)
+        ring.push(amplitude *
+                  static_cast<float>(std::sin(2.0 * std::numbers::pi * cycles_per_sample *
+                                              static_cast<double>(i))));
+}
+
+} // namespace pv::test

@@ -1,0 +1,72 @@
+#pragma once
+// Runs the real editor without a window: its own ImGui context with the editor fonts, the editor
+// object built as the plug-in builds it, synthetic input, N frames, and a parameter-edit context
+// that records what it is sent.
+
+#include "framework/gui/editor_object.h"
+#include "framework/platform/imgui_session.h"
+#include "framework/platform/input.h"
+#include "src/editor/editor.h"
+#include "src/params.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pv::test {
+
+struct RecordedEdit {
+    enum class Kind { Begin, Set, End } kind;
+    uint32_t param_id;
+    double value; // Set only
+};
+
+class RecordingEdits final : public gui::ParamEditContext {
+public:
+    void begin_edit(uint32_t id) override { edits.push_back({RecordedEdit::Kind::Begin, id, 0}); }
+    void set_normalized(uint32_t id, double v) override {
+        edits.push_back({RecordedEdit::Kind::Set, id, v});
+    }
+    void end_edit(uint32_t id) override { edits.push_back({RecordedEdit::Kind::End, id, 0}); }
+    std::vector<RecordedEdit> edits;
+};
+
+class HeadlessEditor {
+public:
+    HeadlessEditor();
+
+    // Runs `n` frames at the window state's size; input pushed before is handed over as the
+    // frames allow (one state change per button per frame).
+    void run_frames(int n = 1);
+
+    // Synthetic input, in points.
+    void move_pointer(float x, float y);
+    void press(int button = 0);
+    void release(int button = 0);
+
+    // The editor state; only between frames.
+    EditorState& state();
+
+    std::shared_ptr<EqParams> params = construct_params();
+    std::shared_ptr<SampleRing> pre_ring = new_sample_ring();
+    std::shared_ptr<SampleRing> post_ring = new_sample_ring();
+    SharedF32 host_sample_rate = std::make_shared<std::atomic<float>>(44100.f);
+    SharedDynGains dyn_gain_offsets = std::make_shared<std::array<std::atomic<float>, 8>>();
+    SharedF32 peak_l = std::make_shared<std::atomic<float>>(0.f);
+    SharedF32 peak_r = std::make_shared<std::atomic<float>>(0.f);
+
+    std::unique_ptr<gui::EditorObject> editor;
+    platform::ImGuiSession session{1.f};
+    platform::InputQueue input;
+    RecordingEdits edits;
+    // The latest frame's repaint request.
+    std::optional<std::chrono::milliseconds> repaint_delay;
+    int frames = 0;
+
+    std::shared_ptr<gui::RwCell<EditorState>> cell;
+};
+
+// Fills a ring with a steady sine of `cycles_per_sample` and amplitude `amplitude`.
+void fill_ring_with_sine(SampleRing& ring, double cycles_per_sample, float amplitude);
+
+} // namespace pv::test
