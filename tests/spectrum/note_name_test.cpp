@@ -32,6 +32,7 @@ TEST(NoteName, NamesTheNearestNoteOrDashes) {
         {-inf, "--"},
         {std::numeric_limits<float>::quiet_NaN(), "--"},
         {std::numeric_limits<float>::max(), "C124"},
+        {16.8307323f, "C#0"}, // v is exactly 12.5 in single precision: halves round up
     };
     for (const auto& c : cases) {
         EXPECT_EQ(note_name(c.hz), c.name) << c.hz << " Hz";
