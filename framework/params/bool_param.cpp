@@ -33,13 +33,6 @@ void BoolParameter::set_normalized(float normalized) {
     set_plain(normalized > 0.5f);
 }
 
-void BoolParameter::set_modulation(float offset) {
-    if (std::isnan(offset))
-        return;
-    modulation_.store(offset, std::memory_order_relaxed);
-    update_current();
-}
-
 std::string BoolParameter::text_with_unit(float normalized) const {
     return normalized > 0.5f ? "On" : "Off";
 }

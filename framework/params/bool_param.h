@@ -38,13 +38,12 @@ public:
     }
     float normalized_of_plain(double plain) const override { return plain > 0.5 ? 1.0f : 0.0f; }
     void set_normalized(float normalized) override;
-    void set_modulation(float offset) override;
     std::string text_with_unit(float normalized) const override;
     std::string text_without_unit(float normalized) const override;
     std::optional<float> normalized_of_text(std::string_view text) const override;
 
 private:
-    void update_current();
+    void update_current() override;
 
     bool default_value_;
     std::atomic<bool> value_;

@@ -65,13 +65,6 @@ void EnumParameter::set_normalized(float normalized) {
     set_index(index_of(normalized));
 }
 
-void EnumParameter::set_modulation(float offset) {
-    if (std::isnan(offset))
-        return;
-    modulation_.store(offset, std::memory_order_relaxed);
-    update_current();
-}
-
 std::string EnumParameter::text_with_unit(float normalized) const {
     return std::string(variants_[static_cast<std::size_t>(index_of(normalized))].display_name);
 }

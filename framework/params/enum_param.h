@@ -56,13 +56,12 @@ public:
     double plain_of_normalized(float normalized) const override { return index_of(normalized); }
     float normalized_of_plain(double plain) const override;
     void set_normalized(float normalized) override;
-    void set_modulation(float offset) override;
     std::string text_with_unit(float normalized) const override;
     std::string text_without_unit(float normalized) const override;
     std::optional<float> normalized_of_text(std::string_view text) const override;
 
 private:
-    void update_current();
+    void update_current() override;
 
     std::span<const EnumVariant> variants_;
     int32_t default_index_;

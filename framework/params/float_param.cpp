@@ -54,13 +54,6 @@ void FloatParameter::load_plain(float plain) {
     store_unmodulated(plain, std::clamp(normalized_of(plain), 0.0f, 1.0f));
 }
 
-void FloatParameter::set_modulation(float offset) {
-    if (std::isnan(offset))
-        return;
-    modulation_.store(offset, std::memory_order_relaxed);
-    update_current();
-}
-
 void FloatParameter::start_glide(float sample_rate) {
     smoother_.start(plain(), sample_rate);
 }

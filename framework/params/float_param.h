@@ -75,14 +75,13 @@ public:
         return normalized_of(static_cast<float>(plain));
     }
     void set_normalized(float normalized) override;
-    void set_modulation(float offset) override;
     std::string text_with_unit(float normalized) const override;
     std::string text_without_unit(float normalized) const override;
     std::optional<float> normalized_of_text(std::string_view text) const override;
 
 private:
     void store_unmodulated(float plain, float normalized);
-    void update_current();
+    void update_current() override;
 
     FloatRange range_;
     float step_;

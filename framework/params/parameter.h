@@ -53,7 +53,7 @@ public:
     // Sets the unmodulated value; out-of-range inputs are clamped, NaN is ignored.
     virtual void set_normalized(float normalized) = 0;
     // Sets the modulation offset in normalized units; NaN is ignored.
-    virtual void set_modulation(float offset) = 0;
+    void set_modulation(float offset);
 
     // Smoothing, a no-op for kinds without a smoother.
     virtual void start_glide(float sample_rate) { (void)sample_rate; }
@@ -68,6 +68,9 @@ public:
 protected:
     Parameter(ParamKind kind, std::string name) : kind_(kind), name_(std::move(name)) {}
 
+    // Recomputes the current cells from the unmodulated ones and the offset.
+    virtual void update_current() = 0;
+
     std::atomic<float> modulation_{0.0f}; // normalized units, 0 at first
 
 private:
@@ -77,6 +80,13 @@ private:
 
 inline float Parameter::modulation() const {
     return modulation_.load(std::memory_order_relaxed);
+}
+
+inline void Parameter::set_modulation(float offset) {
+    if (offset != offset) // NaN
+        return;
+    modulation_.store(offset, std::memory_order_relaxed);
+    update_current();
 }
 
 } // namespace pv
