@@ -6,11 +6,12 @@
 
 namespace pv {
 
-// A qualifying peak of one scan, before ranking and selection.
+// A qualifying peak of one scan, before ranking and selection. No member initializers: a scan
+// keeps room for one per bin and fills only what it uses.
 struct ResonanceCandidate {
-    std::uint64_t bin = 0;
-    float prominence_db = 0.0f;
-    float score = 0.0f;
+    std::uint64_t bin;
+    float prominence_db;
+    float score;
 };
 
 // Frequency of analysis bin `bin` at the editor's rate, in single precision.
