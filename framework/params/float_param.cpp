@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 namespace pv {
@@ -72,9 +71,7 @@ std::string FloatParameter::text_of_plain(float x, bool with_unit) const {
         // The step's decimals; a value that rounds to zero reads as a positive zero.
         text = format_fixed_decimals(x, decimals_from_step(step_));
     } else {
-        char buf[64];
-        const int n = std::snprintf(buf, sizeof buf, "%g", static_cast<double>(x));
-        text.assign(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+        text = format_shortest(x);
     }
     if (with_unit)
         text += unit_;

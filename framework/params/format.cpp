@@ -10,9 +10,13 @@ namespace pv {
 namespace {
 
 std::string fixed(double value, int decimals) {
-    char buf[64];
-    const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    return std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+    // Sized first: a loaded value may be far outside its range and need many digits.
+    const int n = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+    if (n <= 0)
+        return {};
+    std::string text(static_cast<std::size_t>(n), '\0');
+    std::snprintf(text.data(), text.size() + 1, "%.*f", decimals, value);
+    return text;
 }
 
 bool is_space(char c) {
@@ -36,6 +40,12 @@ std::string format_fixed_decimals(float value, int decimals) {
     if (std::round(value * scale) / scale == 0.0f)
         return fixed(0.0, decimals); // never "-0.0"
     return fixed(value, decimals);
+}
+
+std::string format_shortest(float value) {
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    return ec == std::errc() ? std::string(buf, end) : std::string();
 }
 
 int decimals_from_step(float step) {

@@ -12,6 +12,8 @@ namespace pv {
 std::string format_hz_or_khz(float value, int decimals);
 // x with d decimals; whatever rounds (halves away from zero) to zero reads as a positive zero.
 std::string format_fixed_decimals(float value, int decimals);
+// The shortest text that reads back as the same float.
+std::string format_shortest(float value);
 // Decimals that show a step: 0 for steps >= 1, 1 for >= 0.1, ... 5 for >= 0.00001, else 0.
 int decimals_from_step(float step);
 

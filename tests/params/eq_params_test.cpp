@@ -319,6 +319,12 @@ TEST_F(EqParamsTest, ClapValuesTextsAndUnknownIds) {
     ASSERT_TRUE(clap_value_to_text(listing, id_of("freq_1"), 1.0, buf, 1));
     EXPECT_STREQ(buf, "");
     EXPECT_FALSE(clap_value_to_text(listing, id_of("freq_1"), 1.0, buf, 0));
+
+    // A cut never leaves half of a multi-byte character behind.
+    copy_text("ab\xC3\x97", buf, 4);
+    EXPECT_STREQ(buf, "ab");
+    copy_text("ab\xC3\x97", buf, 5);
+    EXPECT_STREQ(buf, "ab\xC3\x97");
 }
 
 TEST_F(EqParamsTest, Vst3InfoUnitsAndConversions) {

@@ -70,11 +70,21 @@ TEST(Formatters, FixedDecimalsNeverShowANegativeZero) {
         int decimals;
         const char* text;
     };
-    for (Case c : {Case{-0.04f, 1, "0.0"}, Case{-0.05f, 1, "-0.1"}, Case{-0.0f, 1, "0.0"},
-                   Case{0.0f, 2, "0.00"}, Case{-0.004f, 2, "0.00"}, Case{0.2f, 2, "0.20"},
-                   Case{1.0f, 2, "1.00"}, Case{-17.5f, 1, "-17.5"}, Case{18.0f, 1, "18.0"}}) {
+    for (Case c : {
+             Case{-0.04f, 1, "0.0"},
+             Case{-0.05f, 1, "-0.1"},
+             Case{-0.0f, 1, "0.0"},
+             Case{0.0f, 2, "0.00"},
+             Case{-0.004f, 2, "0.00"},
+             Case{0.2f, 2, "0.20"},
+             Case{1.0f, 2, "1.00"},
+             Case{-17.5f, 1, "-17.5"},
+             Case{18.0f, 1, "18.0"},
+         }) {
         EXPECT_EQ(format_fixed_decimals(c.value, c.decimals), c.text) << c.value;
     }
+    // Long texts are not cut short.
+    EXPECT_EQ(format_fixed_decimals(1.5f, 80), "1.5" + std::string(79, '0'));
 }
 
 TEST(Formatters, HzOrKhzSwitchesAtOneThousand) {
