@@ -55,11 +55,11 @@ std::optional<std::string> read_length_prefixed(const StreamReadCall& read) noex
         std::string text;
         if (length > text.max_size())
             return std::nullopt;
-        // Grow in steps as bytes arrive rather than trusting the length with one allocation.
-        constexpr uint64_t STEP = 1 << 20;
+        // Grow (doubling) as bytes arrive rather than trusting the length with one allocation.
+        constexpr uint64_t FIRST = 1 << 16;
         while (text.size() < length) {
             const uint64_t have = text.size();
-            const uint64_t next = std::min(length, have + STEP);
+            const uint64_t next = std::min(length, std::max(FIRST, 2 * have));
             text.resize(next);
             if (!read_exact(text.data() + have, next - have, read))
                 return std::nullopt;
