@@ -74,6 +74,13 @@ inline void Smoother::start(float target, float sample_rate) {
             step = static_cast<float>(
                 std::pow(static_cast<double>(target) / current, 1.0 / static_cast<double>(steps)));
     }
+    // A value loaded outside its range (a frequency of 0, say) has no finite positive ratio;
+    // gliding from it would give NaN or infinity, so the value jumps at the next sample.
+    if (!std::isfinite(step) ||
+        (style_ == SmoothingStyle::logarithmic && steps > 0 && step <= 0.0f)) {
+        steps_left_.store(1, std::memory_order_relaxed);
+        step = 0.0f;
+    }
     step_.store(step, std::memory_order_relaxed);
 }
 

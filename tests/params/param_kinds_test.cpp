@@ -236,6 +236,27 @@ TEST(Smoother, ZeroStepsJumpsAndResetStopsAGlide) {
     EXPECT_EQ(s.next(), 80.0f);
 }
 
+TEST(Smoother, GlideWithoutAFiniteStepJumpsAtTheNextSample) {
+    // Loaded values may lie outside the range: a logarithmic glide from 0 or to a negative
+    // value, or a linear one across the whole float range, has no finite step.
+    struct Case {
+        SmoothingStyle style;
+        float from;
+        float to;
+    };
+    for (Case c : {Case{SmoothingStyle::logarithmic, 0.0f, 1000.0f},
+                   Case{SmoothingStyle::logarithmic, 1000.0f, 0.0f},
+                   Case{SmoothingStyle::logarithmic, -5.0f, 1000.0f},
+                   Case{SmoothingStyle::linear, -3e38f, 3e38f}}) {
+        Smoother s(c.style, 15.0f);
+        s.reset(c.from);
+        s.start(c.to, 48000.0f);
+        EXPECT_EQ(s.steps_left(), 1) << c.from << " -> " << c.to;
+        EXPECT_EQ(s.next(), c.to) << c.from << " -> " << c.to;
+        EXPECT_EQ(s.next(), c.to);
+    }
+}
+
 TEST(Modulation, OffsetMovesTheCurrentValueAndZeroGivesBackTheUnmodulated) {
     FloatParameter freq(FloatParamConfig{.name = "F",
                                          .default_value = 150.0f,
