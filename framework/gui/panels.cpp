@@ -46,19 +46,17 @@ void show_panel(ImGuiID id, const ImRect& rect, const PanelFrame& frame, Edge se
             ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
         ImGui::SetCursorScreenPos(saved);
     }
-    const float half = width * 0.5f;
+    // A filled strip rather than a stroked line: anti-aliasing would smear a one-point stroke over
+    // two pixel rows.
     switch (separator) {
     case Edge::Top:
-        draw->AddLine(ImVec2(rect.Min.x, rect.Min.y + half), ImVec2(rect.Max.x, rect.Min.y + half),
-                      colour, width);
+        draw->AddRectFilled(rect.Min, ImVec2(rect.Max.x, rect.Min.y + width), colour);
         break;
     case Edge::Bottom:
-        draw->AddLine(ImVec2(rect.Min.x, rect.Max.y - half), ImVec2(rect.Max.x, rect.Max.y - half),
-                      colour, width);
+        draw->AddRectFilled(ImVec2(rect.Min.x, rect.Max.y - width), rect.Max, colour);
         break;
     case Edge::Left:
-        draw->AddLine(ImVec2(rect.Min.x + half, rect.Min.y), ImVec2(rect.Min.x + half, rect.Max.y),
-                      colour, width);
+        draw->AddRectFilled(rect.Min, ImVec2(rect.Min.x + width, rect.Max.y), colour);
         break;
     case Edge::None:
         break;

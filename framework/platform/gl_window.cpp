@@ -166,6 +166,7 @@ struct GlWindow::X11 {
     Colormap colormap = 0;
     GLXContext context = nullptr;
     bool renderer_ready = false;
+    bool destroyed = false; // the host destroyed its window, and ours with it
 };
 
 GlWindow::GlWindow() : x_(std::make_unique<X11>()) {}
@@ -240,7 +241,10 @@ std::unique_ptr<GlWindow> GlWindow::open(const Config& config, std::string* erro
             XFree(visual);
             if (x.window)
                 XDestroyWindow(x.display, x.window);
+            if (x.colormap)
+                XFreeColormap(x.display, x.colormap);
             x.window = 0;
+            x.colormap = 0;
             return fail("cannot create a child of the parent window");
         }
     }
@@ -314,22 +318,25 @@ std::unique_ptr<GlWindow> GlWindow::open(const Config& config, std::string* erro
 GlWindow::~GlWindow() {
     X11& x = *x_;
     if (x.display && x.context && session_) {
-        GlCurrent current(x.display, x.window, x.context);
+        ErrorTrap trap(x.display);
+        GlCurrent current(x.display, x.destroyed ? 0 : x.window, x.context);
         CurrentContext imgui(session_->context());
         if (x.renderer_ready)
             ImGui_ImplOpenGL3_Shutdown();
     }
     session_.reset();
     if (x.display) {
+        // The host may have destroyed its window, and ours with it, before closing the editor.
+        ErrorTrap trap(x.display);
         if (x.context)
             glXDestroyContext(x.display, x.context);
         if (x.window)
             XDestroyWindow(x.display, x.window);
         if (x.colormap)
             XFreeColormap(x.display, x.colormap);
-        XSync(x.display, False);
-        XCloseDisplay(x.display);
     }
+    if (x.display)
+        XCloseDisplay(x.display);
 }
 
 int GlWindow::connection_fd() const {
@@ -351,6 +358,9 @@ bool GlWindow::drain_events() {
             continue;
         InputEvent e;
         switch (ev.type) {
+        case DestroyNotify:
+            x_->destroyed = true;
+            break;
         case Expose:
         case ConfigureNotify:
         case MapNotify:
@@ -449,6 +459,8 @@ bool GlWindow::drain_events() {
 
 bool GlWindow::pump(const FrameBody& body) {
     const bool input = drain_events();
+    if (x_->destroyed)
+        return false;
     const auto now = UiContext::Clock::now();
     const bool due = repaint_at_ && now >= *repaint_at_;
     if (!(input || input_left_ || needs_frame_ || due))
@@ -459,6 +471,8 @@ bool GlWindow::pump(const FrameBody& body) {
 
 void GlWindow::frame(const FrameBody& body) {
     X11& x = *x_;
+    if (x.destroyed)
+        return;
     GlCurrent current(x.display, x.window, x.context);
     if (!current.ok())
         return;
@@ -488,6 +502,8 @@ void GlWindow::frame(const FrameBody& body) {
 }
 
 void GlWindow::resize(uint32_t width, uint32_t height) {
+    if (x_->destroyed)
+        return;
     width_ = std::max<uint32_t>(width, 1);
     height_ = std::max<uint32_t>(height, 1);
     XResizeWindow(x_->display, x_->window, to_pixels(width_, scale_), to_pixels(height_, scale_));

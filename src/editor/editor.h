@@ -15,6 +15,7 @@
 namespace pv {
 
 struct EqParams;
+struct EqPlugin;
 
 // What the frame callback holds, in this order.
 struct EditorLinks {
@@ -44,6 +45,10 @@ std::unique_ptr<gui::EditorObject>
 build_editor(std::shared_ptr<EqParams> params, std::shared_ptr<SampleRing> pre_ring,
              std::shared_ptr<SampleRing> post_ring, SharedF32 host_sample_rate,
              SharedDynGains dyn_gain_offsets, SharedF32 peak_l, SharedF32 peak_r);
+
+// The plug-in object's editor entry, called once while the instance is made: new references to
+// its shared members, handed to build_editor. Never absent.
+std::unique_ptr<gui::EditorObject> make_editor(const EqPlugin& plugin);
 
 // Once per opened window, before its first frame; the state is not touched.
 void setup_style(platform::UiContext& ui, const EditorState& state);

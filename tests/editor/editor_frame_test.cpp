@@ -1,6 +1,7 @@
 // The editor frame without a window: the rate rule, which analyzers run, the Grab target, the
 // repaint request and the window region's resize corner.
 #include "framework/gui/window_region.h"
+#include "src/plugin.h"
 #include "src/spectrum/resonance.h"
 #include "tests/editor/headless_editor.h"
 
@@ -45,6 +46,24 @@ TEST(EditorState, StartsWithItsInitialValues) {
     // The adapter's object: the parameter set's window state, scale 1.
     EXPECT_EQ(h.editor->window_state, h.params->editor_state);
     EXPECT_EQ(h.editor->scale, 1.f);
+}
+
+TEST(EditorState, MakeEditorHoldsTheInstancesSharedMembers) {
+    EqPlugin plugin = construct_plugin();
+    const long before = plugin.pre_ring.use_count();
+    auto editor = make_editor(plugin);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->window_state, plugin.params->editor_state);
+    for (long count : {plugin.pre_ring.use_count(), plugin.post_ring.use_count(),
+                       plugin.host_sample_rate.use_count(), plugin.peak_l.use_count(),
+                       plugin.peak_r.use_count(), plugin.dyn_gain_offsets.use_count()})
+        EXPECT_EQ(count, before + 1);
+    // The editor keeps them alive after the plug-in object is gone.
+    std::weak_ptr<SampleRing> ring = plugin.post_ring;
+    plugin = EqPlugin{};
+    EXPECT_FALSE(ring.expired());
+    editor.reset();
+    EXPECT_TRUE(ring.expired());
 }
 
 TEST(EditorFrame, EditorRateFloorsTheHostRateAt44100) {

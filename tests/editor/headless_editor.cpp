@@ -44,18 +44,17 @@ void HeadlessEditor::move_pointer(float x, float y) {
 }
 
 void HeadlessEditor::press(int button) {
-    platform::InputEvent e;
-    e.kind = platform::InputEvent::Kind::Button;
-    e.button = button;
-    e.down = true;
-    input.push(e);
+    push_button(button, true);
+}
+void HeadlessEditor::release(int button) {
+    push_button(button, false);
 }
 
-void HeadlessEditor::release(int button) {
+void HeadlessEditor::push_button(int button, bool down) {
     platform::InputEvent e;
     e.kind = platform::InputEvent::Kind::Button;
     e.button = button;
-    e.down = false;
+    e.down = down;
     input.push(e);
 }
 

@@ -64,6 +64,9 @@ public:
     int frames = 0;
 
     std::shared_ptr<gui::RwCell<EditorState>> cell;
+
+private:
+    void push_button(int button, bool down);
 };
 
 // Fills a ring with a steady sine of `cycles_per_sample` and amplitude `amplitude`.

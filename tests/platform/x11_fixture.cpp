@@ -64,6 +64,43 @@ bool X11Parent::window_size(unsigned long window, int* width, int* height) const
     return true;
 }
 
+void X11Parent::destroy_window() {
+    auto* d = static_cast<Display*>(display_);
+    if (d && window_) {
+        XDestroyWindow(d, window_);
+        XSync(d, False);
+        window_ = 0;
+    }
+}
+
+void X11Parent::send_motion(unsigned long window, int x, int y) const {
+    auto* d = static_cast<Display*>(display_);
+    XEvent ev{};
+    ev.xmotion.type = MotionNotify;
+    ev.xmotion.display = d;
+    ev.xmotion.window = window;
+    ev.xmotion.x = x;
+    ev.xmotion.y = y;
+    ev.xmotion.same_screen = True;
+    XSendEvent(d, window, True, PointerMotionMask, &ev);
+    XSync(d, False);
+}
+
+void X11Parent::send_button(unsigned long window, int x, int y, unsigned button, bool press) const {
+    auto* d = static_cast<Display*>(display_);
+    XEvent ev{};
+    ev.xbutton.type = press ? ButtonPress : ButtonRelease;
+    ev.xbutton.display = d;
+    ev.xbutton.window = window;
+    ev.xbutton.x = x;
+    ev.xbutton.y = y;
+    ev.xbutton.button = button;
+    ev.xbutton.state = press ? 0 : Button1Mask;
+    ev.xbutton.same_screen = True;
+    XSendEvent(d, window, True, press ? ButtonPressMask : ButtonReleaseMask, &ev);
+    XSync(d, False);
+}
+
 Image X11Parent::screenshot() const {
     auto* d = static_cast<Display*>(display_);
     Image img;

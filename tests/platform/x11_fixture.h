@@ -38,6 +38,11 @@ public:
     unsigned long window() const { return window_; }
     // Reads back what the server shows in the parent window (children included).
     Image screenshot() const;
+    // Destroys the parent window (and with it the editor's child) as a careless host would.
+    void destroy_window();
+    // Sends a synthetic pointer event to `window` (pixels, relative to it).
+    void send_motion(unsigned long window, int x, int y) const;
+    void send_button(unsigned long window, int x, int y, unsigned button, bool press) const;
     // Size of a window as the server has it.
     bool window_size(unsigned long window, int* width, int* height) const;
 

@@ -30,7 +30,7 @@ Xvfb::Xvfb() {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string fd_text = std::to_string(fds[1]);
     std::vector<std::string> args = {"Xvfb",       "-displayfd",   fd_text,     "-screen",
-                                     "0",          "1600x1200x24", "-nolisten", "tcp",
+                                     "0",          "3000x2000x24", "-nolisten", "tcp",
                                      "+extension", "GLX",          "-noreset"};
     std::vector<char*> argv;
     for (auto& a : args)
