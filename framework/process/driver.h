@@ -86,6 +86,11 @@ public:
     // Answers whether settings were stored (false: nothing happened).
     bool reprepare_after_load(std::span<const uint32_t> loaded_params);
 
+    // The plug-in lock itself, for framework steps that must run between pieces or beside the
+    // lifecycle steps (a state applied on the audio thread). Never held across a call into the
+    // driver, which takes it itself.
+    std::mutex& plugin_lock() { return lock_; }
+
     // ---- audio thread (CLAP start_processing / reset may come on either) ---------------------
 
     // CLAP start_processing: marks processing running, then clears the filter state under the
