@@ -5,13 +5,18 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 namespace pv {
 
 namespace {
 
-using json = nlohmann::json;
+// Numbers are lexed in long double, so that an "f32" beyond the double range (1e400) still reads
+// (as an infinite float, which the load then skips) instead of failing the whole document.
+using json = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t,
+                                  std::uint64_t, long double>;
 
 // Event handler over nlohmann's SAX parser: it walks the document without building a tree, so
 // repeated top-level members can be told apart and "f32" numbers are converted from their own
@@ -185,14 +190,14 @@ private:
     enum class Member { None, Version, Params, Fields, Other };
     enum class EntryKind { None, F32, I32, Bool, String };
 
-    static float to_f32(double approx, const std::string& text) {
+    static float to_f32(long double approx, const std::string& text) {
         float f = 0.0f;
         const auto r = std::from_chars(text.data(), text.data() + text.size(), f);
         if (r.ec == std::errc() && r.ptr == text.data() + text.size())
             return f;
         // Out of single range: overflow becomes infinite (skipped on load), underflow zero.
-        if (std::fabs(approx) > static_cast<double>(std::numeric_limits<float>::max()))
-            return std::copysign(std::numeric_limits<float>::infinity(), approx);
+        if (std::fabs(approx) > static_cast<long double>(std::numeric_limits<float>::max()))
+            return (approx < 0 ? -1.0f : 1.0f) * std::numeric_limits<float>::infinity();
         return static_cast<float>(approx);
     }
 

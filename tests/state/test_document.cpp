@@ -65,7 +65,8 @@ TEST(StateReader, ReadsWhatTheRulesAllow) {
         " \t\r\n{\"fields\":{\"k\":\"a\",\"k\":\"b\",\"e\":\"{\\\"size\\\":[1,2]}\"},"
         "\"other\":[1,{\"params\":null},[]],\"params\":{"
         "\"f_int\":{\"f32\":1000},\"f_neg\":{\"f32\":-5},\"f_exp\":{\"f32\":2.5E-3},"
-        "\"f_big\":{\"f32\":1e39},\"f_tiny\":{\"f32\":1e-50},\"f_huge_int\":{\"f32\":"
+        "\"f_big\":{\"f32\":1e39},\"f_beyond_double\":{\"f32\":-1e400},\"f_tiny\":{\"f32\":1e-50},"
+        "\"f_huge_int\":{\"f32\":"
         "100000000000000000000000},\"f_neg0\":{\"f32\":-0.0},"
         "\"i_min\":{\"i32\":-2147483648},\"i_max\":{\"i32\":2147483647},"
         "\"b\":{\"bool\":true},\"s\":{\"string\":\"Low Shelf\"},"
@@ -86,7 +87,8 @@ TEST(StateReader, ReadsWhatTheRulesAllow) {
     EXPECT_EQ(*s->params.at("b").as_bool(), true);
     EXPECT_EQ(*s->params.at("s").as_string(), "Low Shelf");
     EXPECT_EQ(s->params.at("dup"), SavedParamValue::i32(5));
-    EXPECT_EQ(s->params.size(), 12u);
+    EXPECT_EQ(f("f_beyond_double"), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(s->params.size(), 13u);
 
     auto bare = read_state_json(MINIMAL);
     ASSERT_TRUE(bare.has_value());
@@ -155,7 +157,6 @@ TEST(StateReader, RefusesEveryBrokenDocument) {
         R"({"params":{"a":{"string":5}},"fields":{}})",
         R"({"params":{"a":{"string":{"x":1}}},"fields":{}})",
         R"({"params":{"a":{"F32":1}},"fields":{}})",
-        R"({"params":{"a":{"f32":1e400}},"fields":{}})",
         R"({"params":{"a":{"f32":NaN}},"fields":{}})",
         R"({"params":{"a":{"f32":01}},"fields":{}})",
         R"({"params":{},"fields":{},})",

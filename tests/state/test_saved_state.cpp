@@ -97,6 +97,7 @@ TEST(EqState, LoadRulesPerEntry) {
         {R"("gain_1":{"f32":-1e30})", "gain_1", -1e30f},
         {R"("gain_1":{"f32":1e39})", "gain_1", 0.0f},
         {R"("gain_1":{"f32":-1e39})", "gain_1", 0.0f},
+        {R"("gain_1":{"f32":1e400})", "gain_1", 0.0f},
         {R"("thresh_1":{"f32":-17.3})", "thresh_1", -17.3f},
         {R"("shape_3":{"string":"notch"})", "shape_3", 5.0f},
         {R"("shape_3":{"string":"Notch"})", "shape_3", 0.0f},
