@@ -53,16 +53,21 @@ bool ProcessDriver::activate(const AudioSettings& settings) {
     if (!hooks_.prepare(settings)) {
         return false;
     }
-    settings_ = settings;
-    glide_rate_.store(settings.sample_rate, std::memory_order_relaxed);
-    has_settings_.store(true, std::memory_order_release);
+    publish_settings(settings);
     return true;
 }
 
 void ProcessDriver::store_audio_settings(const AudioSettings& settings) {
     std::lock_guard guard(lock_);
+    publish_settings(settings);
+}
+
+void ProcessDriver::publish_settings(const AudioSettings& settings) {
     settings_ = settings;
     glide_rate_.store(settings.sample_rate, std::memory_order_relaxed);
+    min_block_.store(settings.min_block_size, std::memory_order_relaxed);
+    max_block_.store(settings.max_block_size, std::memory_order_relaxed);
+    mode_.store(settings.process_mode, std::memory_order_relaxed);
     has_settings_.store(true, std::memory_order_release);
 }
 
@@ -80,8 +85,12 @@ void ProcessDriver::deactivate() {
 }
 
 std::optional<AudioSettings> ProcessDriver::audio_settings() const {
-    std::lock_guard guard(lock_);
-    return settings_;
+    if (!has_settings_.load(std::memory_order_acquire)) {
+        return std::nullopt;
+    }
+    return AudioSettings{
+        glide_rate_.load(std::memory_order_relaxed), min_block_.load(std::memory_order_relaxed),
+        max_block_.load(std::memory_order_relaxed), mode_.load(std::memory_order_relaxed)};
 }
 
 std::optional<float> ProcessDriver::glide_sample_rate() const {
@@ -243,6 +252,18 @@ void ProcessDriver::process(float* const* channels, uint32_t channel_count, uint
         start = end;
     } while (start < frames);
 
+    apply_rest(next, glide_rate);
+}
+
+void ProcessDriver::flush_events() {
+    if (!events_sorted_) {
+        sort_events();
+    }
+    apply_rest(0, glide_sample_rate());
+}
+
+// Applies the timed events from `next` on and then the spilled-over ones, and empties the list.
+void ProcessDriver::apply_rest(std::size_t next, std::optional<float> glide_rate) {
     if (next < event_count_ || overflow_count_ > 0) {
         std::lock_guard guard(lock_);
         while (next < event_count_) {

@@ -75,6 +75,7 @@ public:
     void deactivate();
 
     // The settings stored by activate or store_audio_settings; deactivation keeps them.
+    // Lock-free, so it may be asked with the plug-in lock held.
     std::optional<AudioSettings> audio_settings() const;
     // The stored sample rate for glides started outside the driver (editor edits), or nothing
     // before the first settings. Any thread, lock-free.
@@ -114,6 +115,10 @@ public:
     // Drops the events pushed so far (process() does this itself when it ends).
     void clear_events();
 
+    // Applies every pushed event now, under the lock, without processing audio: for parameter
+    // flushes that are not a host block (CLAP params.flush). Glides start as in process().
+    void flush_events();
+
     // One host block, processed in place. Splits it at every distinct event offset below
     // `frames`; before each piece applies the events at its first sample (starting glides once
     // settings exist), then runs process_piece for it, each piece under the lock taken for it.
@@ -132,17 +137,24 @@ private:
 
     void apply(const ParamEvent& event, std::optional<float> glide_rate);
     void apply_overflow(std::optional<float> glide_rate);
+    void apply_rest(std::size_t next, std::optional<float> glide_rate);
+    void publish_settings(const AudioSettings& settings);
     void reset_all_smoothers();
     void sort_events();
 
     ProcessHooks& hooks_;
     std::span<const ParamEntry> params_; // fixed at construction
 
-    mutable std::mutex lock_; // the plug-in lock
+    std::mutex lock_; // the plug-in lock
 
-    // Written on the main thread; read on the main thread, or under lock_ on the audio thread.
+    // Main thread, read and written under lock_.
     std::optional<AudioSettings> settings_;
-    std::atomic<float> glide_rate_{0.0f}; // settings_->sample_rate, published by has_settings_
+    // A lock-free copy of settings_ for any thread, published by has_settings_ (settings only
+    // change at set-up, never while they are being read for processing).
+    std::atomic<float> glide_rate_{0.0f};
+    std::atomic<uint32_t> min_block_{0};
+    std::atomic<uint32_t> max_block_{0};
+    std::atomic<ProcessMode> mode_{ProcessMode::realtime};
     std::atomic<bool> has_settings_{false};
     std::atomic<bool> processing_{false};
 

@@ -104,6 +104,8 @@ TEST(ProcessDriverRealtime, AudioThreadCallsAllocateNothing) {
         driver.process(buffer.channels.data(), 2, block % 3 == 0 ? 0u : 512u);
         if (block % 50 == 0) {
             driver.reset();
+            driver.push_event(value_event(0, FakePlugin::gain_index, phase));
+            driver.flush_events();
         }
     }
     counting = false;

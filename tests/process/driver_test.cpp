@@ -161,6 +161,27 @@ TEST(ProcessDriverSplit, ZeroFrameBlockIsOnePieceAndAppliesItsEvents) {
     EXPECT_TRUE(plugin.on.plain());
 }
 
+TEST(ProcessDriverEvents, FlushAppliesEverythingWithoutProcessing) {
+    FakePlugin plugin;
+    ProcessDriver driver(plugin);
+    ASSERT_TRUE(driver.activate(kSettings48k));
+    driver.push_event(value_event(900, FakePlugin::gain_index, kMinus9));
+    driver.push_event(value_event(3, FakePlugin::gain_index, kPlus9)); // earlier: applied first
+    driver.push_event(modulation_event(0, FakePlugin::mode_index, 0.5f));
+    driver.flush_events();
+    EXPECT_TRUE(plugin.pieces.empty());
+    EXPECT_FLOAT_EQ(plugin.gain.plain(), -9.0f);
+    EXPECT_EQ(plugin.gain.smoother().steps_left(), 720);
+    EXPECT_EQ(plugin.mode.plain(), 1);
+
+    // Nothing is left over for the next block.
+    plugin.gain.set_normalized(kZero);
+    StereoBuffer buffer(16);
+    driver.process(buffer.channels.data(), 2, 16);
+    EXPECT_EQ(plugin.piece_lengths(), std::vector<uint32_t>{16});
+    EXPECT_FLOAT_EQ(plugin.gain.plain(), 0.0f);
+}
+
 TEST(ProcessDriverEvents, UnusableEventsAreIgnored) {
     FakePlugin plugin;
     ProcessDriver driver(plugin);
@@ -497,7 +518,9 @@ TEST(ProcessDriverProcess, EachPieceRunsUnderThePluginLock) {
     struct Probe : FakePlugin {
         ProcessDriver* driver = nullptr;
         std::vector<bool> lock_was_free;
+        std::vector<bool> saw_settings;
         void process_piece(float* const* ch, uint32_t n, uint32_t frames) override {
+            saw_settings.push_back(driver->audio_settings().has_value()); // lock-free
             bool free = false;
             std::thread([&] {
                 free = driver->plugin_lock().try_lock();
@@ -511,10 +534,12 @@ TEST(ProcessDriverProcess, EachPieceRunsUnderThePluginLock) {
     } plugin;
     ProcessDriver driver(plugin);
     plugin.driver = &driver;
+    ASSERT_TRUE(driver.activate(kSettings48k));
     driver.push_event(value_event(8, FakePlugin::gain_index, kPlus9));
     StereoBuffer buffer(16);
     driver.process(buffer.channels.data(), 2, 16);
     EXPECT_EQ(plugin.lock_was_free, (std::vector<bool>{false, false}));
+    EXPECT_EQ(plugin.saw_settings, (std::vector<bool>{true, true}));
     // Free again once the block is done.
     ASSERT_TRUE(driver.plugin_lock().try_lock());
     driver.plugin_lock().unlock();
