@@ -5,6 +5,8 @@
 
 #include "framework/clap/abi.h"
 #include "framework/clap/ext.h"
+#include "framework/gui/param_edit.h"
+#include "framework/params/listing.h"
 #include "framework/process/driver.h"
 
 #include <optional>
@@ -26,22 +28,19 @@ struct PortNames {
     std::string_view output;
 };
 
-// What a binding may ask of the host through the wrapper. Any thread unless noted.
-class HostLink {
+// What a binding may ask of the host through the wrapper. As the parameter-edit context it is
+// what the editor edits through: a set applies the value at once and queues, without
+// allocating, the gesture and value events that the next process or params.flush sends (the
+// host is asked for a flush while processing is stopped). One editor thread at a time.
+class HostLink : public gui::ParamEditContext {
 public:
-    // The CLAP side of the parameter-edit context: queued without allocating and sent as output
-    // events in the next process or params.flush. `value` is in the parameter's CLAP units.
-    // One producer thread (the editor's) at a time.
-    virtual void gesture_begin(clap_id id) = 0;
-    virtual void gesture_value(clap_id id, double value) = 0;
-    virtual void gesture_end(clap_id id) = 0;
     // clap_host_gui.request_resize; false when the host offers no GUI extension or refuses.
     virtual bool request_resize(uint32_t width, uint32_t height) = 0;
-    // Asks the host for a later on_main_thread call.
+    // Asks the host for a later on_main_thread call. Any thread.
     virtual void request_main_thread() = 0;
 
 protected:
-    ~HostLink() = default;
+    ~HostLink() override = default;
 };
 
 // One per instance, created with it. Main-thread calls unless marked otherwise.
@@ -49,32 +48,22 @@ class PluginBinding {
 public:
     virtual ~PluginBinding() = default;
 
-    // Called once from clap_plugin.init, when host extensions may be queried; the link outlives
-    // the binding.
+    // Called once from clap_plugin.init, when host extensions may be queried; the link lives
+    // as long as the binding.
     virtual void connect(HostLink& link) = 0;
 
     // Owns the plug-in lock and the lifecycle steps; the wrapper forwards the host's calls.
     virtual ProcessDriver& driver() = 0;
 
-    // ---- parameters: the CLAP answers --------------------------------------------------------
-    virtual uint32_t param_count() const = 0;
-    virtual bool param_info(uint32_t index, clap_param_info& info) const = 0;
-    virtual bool param_value(clap_id id, double& value) const = 0;
-    // Writes at most `size` bytes, the terminator included.
-    virtual bool value_to_text(clap_id id, double value, char* display, uint32_t size) const = 0;
-    virtual bool text_to_value(clap_id id, const char* display, double& value) const = 0;
-    // A host value or modulation event turned into the driver's form (listing position,
-    // normalized units). False for an id that names no parameter. Audio thread: no allocation.
-    virtual bool driver_event(clap_id id, ParamEventKind kind, double clap_value,
-                              ParamEvent& event) const = 0;
+    // The listing indexed at creation; unchanged for the binding's life. The wrapper answers
+    // every parameter query from it.
+    virtual const ParamListing& listing() const = 0;
 
     // ---- audio ports -------------------------------------------------------------------------
+    // The configurations in the order hosts see them; the first is current at creation. The
+    // wrapper keeps the current one and processes with its channel count.
     virtual std::span<const PortLayout> layouts() const = 0;
     virtual PortNames port_names() const = 0;
-    // Any thread: the layout index read whole.
-    virtual uint32_t current_layout() const = 0;
-    // Only while deactivated; false for an index outside layouts().
-    virtual bool select_layout(uint32_t index) = 0;
 
     // ---- state -------------------------------------------------------------------------------
     // The document, or nothing when it cannot be produced.

@@ -1,9 +1,12 @@
 #include "framework/clap/wrapper.h"
 
 #include "framework/clap/edit_queue.h"
+#include "framework/params/clap_answers.h"
 #include "framework/state/state_stream.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <array>
 #include <cstring>
 #include <new>
@@ -16,12 +19,6 @@ namespace {
 constexpr uint32_t MAX_CHANNELS = ProcessDriver::max_channels;
 constexpr clap_id INPUT_PORT_ID = 0;
 constexpr clap_id OUTPUT_PORT_ID = 1;
-
-void copy_text(char* dst, std::size_t capacity, std::string_view text) {
-    const std::size_t n = std::min(text.size(), capacity - 1);
-    std::memcpy(dst, text.data(), n);
-    dst[n] = '\0';
-}
 
 const char* port_type_of(uint32_t channels) {
     switch (channels) {
@@ -155,6 +152,22 @@ private:
 
     // ---- processing ----------------------------------------------------------------------
 
+    // A CLAP value or modulation amount of a parameter as a driver event at offset 0; false for
+    // an id that names no parameter. Allocation-free.
+    bool driver_event(clap_id id, ParamEventKind kind, double clap_value, ParamEvent& event) const {
+        const ParamListing& listing = binding_->listing();
+        const std::ptrdiff_t index = listing.index_of(id);
+        if (index < 0) {
+            return false;
+        }
+        event.sample_offset = 0;
+        event.param_index = static_cast<uint32_t>(index);
+        event.kind = kind;
+        event.value = clap_to_normalized(*listing[static_cast<std::size_t>(index)].param,
+                                         clap_value);
+        return true;
+    }
+
     // Turns one host event into a driver event; false for events that are not parameter
     // changes, are too short for their type, or name no parameter.
     bool translate(const clap_event_header* h, ParamEvent& event) const {
@@ -163,12 +176,11 @@ private:
         }
         if (h->type == CLAP_EVENT_PARAM_VALUE && h->size >= sizeof(clap_event_param_value)) {
             const auto* e = reinterpret_cast<const clap_event_param_value*>(h);
-            return binding_->driver_event(e->param_id, ParamEventKind::value, e->value, event);
+            return driver_event(e->param_id, ParamEventKind::value, e->value, event);
         }
         if (h->type == CLAP_EVENT_PARAM_MOD && h->size >= sizeof(clap_event_param_mod)) {
             const auto* e = reinterpret_cast<const clap_event_param_mod*>(h);
-            return binding_->driver_event(e->param_id, ParamEventKind::modulation, e->amount,
-                                          event);
+            return driver_event(e->param_id, ParamEventKind::modulation, e->amount, event);
         }
         return false;
     }
@@ -178,8 +190,10 @@ private:
         if (w == nullptr || p == nullptr || !w->active_) {
             return CLAP_PROCESS_ERROR;
         }
-        w->run_block(*p);
+        // Edits first: their values then glide from the block's first sample, started here on
+        // the audio thread that owns the smoothers.
         w->send_edits(p->out_events);
+        w->run_block(*p);
         return CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
     }
 
@@ -199,7 +213,7 @@ private:
         };
 
         const auto layouts = binding_->layouts();
-        const uint32_t index = binding_->current_layout();
+        const uint32_t index = layout_.load(std::memory_order_acquire);
         const uint32_t channels =
             index < layouts.size() ? std::min(layouts[index].output_channels, MAX_CHANNELS) : 0;
         bool needs_scratch = false;
@@ -274,9 +288,11 @@ private:
 
     // Hands queued editor edits to the host, oldest first; what the host cannot take stays for
     // the next call.
-    void send_edits(const clap_output_events* out) {
+    // Answers how many driver events it pushed.
+    uint32_t send_edits(const clap_output_events* out) {
+        uint32_t driver_events = 0;
         if (out == nullptr || out->try_push == nullptr) {
-            return;
+            return driver_events;
         }
         while (const EditEvent* e = edits_.front()) {
             bool pushed = false;
@@ -301,10 +317,19 @@ private:
                 pushed = out->try_push(out, &g.header);
             }
             if (!pushed) {
-                return;
+                return driver_events;
+            }
+            if (e->kind == EditEvent::Kind::value) {
+                // The value is already set; this starts its glide where smoothers are advanced.
+                ParamEvent event;
+                if (driver_event(e->id, ParamEventKind::value, e->value, event)) {
+                    binding_->driver().push_event(event);
+                    ++driver_events;
+                }
             }
             edits_.pop();
         }
+        return driver_events;
     }
 
     // ---- HostLink ------------------------------------------------------------------------
@@ -319,11 +344,29 @@ private:
         }
     }
 
-    void gesture_begin(clap_id id) override { queue_edit({EditEvent::Kind::begin, id, 0.0}); }
-    void gesture_value(clap_id id, double value) override {
+    const ParamEntry* edited(uint32_t id) const { return binding_->listing().find(id); }
+
+    void begin_edit(uint32_t id) override {
+        if (edited(id) != nullptr) {
+            queue_edit({EditEvent::Kind::begin, id, 0.0});
+        }
+    }
+    void set_normalized(uint32_t id, double normalized) override {
+        const ParamEntry* entry = edited(id);
+        if (entry == nullptr || !std::isfinite(normalized)) {
+            return;
+        }
+        entry->param->set_normalized(static_cast<float>(normalized));
+        // The host hears the value the parameter took (clamped, snapped to its step).
+        const double value =
+            clap_of_normalized(*entry->param, entry->param->unmodulated_normalized());
         queue_edit({EditEvent::Kind::value, id, value});
     }
-    void gesture_end(clap_id id) override { queue_edit({EditEvent::Kind::end, id, 0.0}); }
+    void end_edit(uint32_t id) override {
+        if (edited(id) != nullptr) {
+            queue_edit({EditEvent::Kind::end, id, 0.0});
+        }
+    }
 
     bool request_resize(uint32_t width, uint32_t height) override {
         return host_gui_ != nullptr && host_gui_->request_resize != nullptr &&
@@ -340,27 +383,58 @@ private:
 
     static uint32_t params_count(const clap_plugin* plugin) {
         Wrapper* w = self(plugin);
-        return w != nullptr ? w->binding_->param_count() : 0;
+        return w != nullptr ? static_cast<uint32_t>(w->binding_->listing().size()) : 0;
     }
     static bool params_get_info(const clap_plugin* plugin, uint32_t index, clap_param_info* info) {
         Wrapper* w = self(plugin);
-        return w != nullptr && info != nullptr && w->binding_->param_info(index, *info);
+        if (w == nullptr || info == nullptr) {
+            return false;
+        }
+        const std::optional<ClapParamInfo> answer = pv::clap_param_info(w->binding_->listing(), index);
+        if (!answer) {
+            return false;
+        }
+        *info = {};
+        info->id = answer->id;
+        info->flags = answer->flags;
+        info->cookie = nullptr;
+        copy_text(answer->name, info->name, sizeof(info->name));
+        copy_text(answer->module, info->module, sizeof(info->module));
+        info->min_value = answer->min_value;
+        info->max_value = answer->max_value;
+        info->default_value = answer->default_value;
+        return true;
     }
     static bool params_get_value(const clap_plugin* plugin, clap_id id, double* value) {
         Wrapper* w = self(plugin);
-        return w != nullptr && value != nullptr && w->binding_->param_value(id, *value);
+        if (w == nullptr || value == nullptr) {
+            return false;
+        }
+        const std::optional<double> answer = pv::clap_param_value(w->binding_->listing(), id);
+        if (!answer) {
+            return false;
+        }
+        *value = *answer;
+        return true;
     }
     static bool params_value_to_text(const clap_plugin* plugin, clap_id id, double value,
                                      char* display, uint32_t size) {
         Wrapper* w = self(plugin);
-        return w != nullptr && display != nullptr && size > 0 &&
-               w->binding_->value_to_text(id, value, display, size);
+        return w != nullptr && pv::clap_value_to_text(w->binding_->listing(), id, value, display, size);
     }
     static bool params_text_to_value(const clap_plugin* plugin, clap_id id, const char* display,
                                      double* value) {
         Wrapper* w = self(plugin);
-        return w != nullptr && display != nullptr && value != nullptr &&
-               w->binding_->text_to_value(id, display, *value);
+        if (w == nullptr || display == nullptr || value == nullptr) {
+            return false;
+        }
+        const std::optional<double> answer =
+            pv::clap_text_to_value(w->binding_->listing(), id, display);
+        if (!answer) {
+            return false;
+        }
+        *value = *answer;
+        return true;
     }
     static void params_flush(const clap_plugin* plugin, const clap_input_events* in,
                              const clap_output_events* out) {
@@ -368,18 +442,19 @@ private:
         if (w == nullptr) {
             return;
         }
+        // Edits first, as in process, so that a host value of the same flush wins.
+        uint32_t pushed = w->send_edits(out);
         const uint32_t count = in != nullptr && in->size != nullptr ? in->size(in) : 0;
         for (uint32_t i = 0; i < count; ++i) {
             ParamEvent event;
             if (w->translate(in->get(in, i), event)) {
-                event.sample_offset = 0;
                 w->binding_->driver().push_event(event);
+                ++pushed;
             }
         }
-        if (count > 0) {
+        if (pushed > 0) {
             w->binding_->driver().process(nullptr, 0, 0);
         }
-        w->send_edits(out);
     }
 
     // ---- audio ports ---------------------------------------------------------------------
@@ -394,7 +469,7 @@ private:
             return false;
         }
         const auto layouts = w->binding_->layouts();
-        const uint32_t current = w->binding_->current_layout();
+        const uint32_t current = w->layout_.load(std::memory_order_acquire);
         if (current >= layouts.size()) {
             return false;
         }
@@ -403,7 +478,7 @@ private:
         const uint32_t channels = is_input ? layout.input_channels : layout.output_channels;
         *info = {};
         info->id = is_input ? INPUT_PORT_ID : OUTPUT_PORT_ID;
-        copy_text(info->name, sizeof(info->name), is_input ? names.input : names.output);
+        copy_text(is_input ? names.input : names.output, info->name, sizeof(info->name));
         info->flags = CLAP_AUDIO_PORT_IS_MAIN;
         info->channel_count = channels;
         info->port_type = port_type_of(channels);
@@ -428,7 +503,7 @@ private:
         const PortLayout& layout = layouts[index];
         *config = {};
         config->id = index;
-        copy_text(config->name, sizeof(config->name), layout.name);
+        copy_text(layout.name, config->name, sizeof(config->name));
         config->input_port_count = 1;
         config->output_port_count = 1;
         config->has_main_input = true;
@@ -441,7 +516,11 @@ private:
     }
     static bool configs_select(const clap_plugin* plugin, clap_id id) {
         Wrapper* w = self(plugin);
-        return w != nullptr && w->binding_->select_layout(id);
+        if (w == nullptr || id >= w->binding_->layouts().size()) {
+            return false;
+        }
+        w->layout_.store(id, std::memory_order_release);
+        return true;
     }
 
     // ---- fixed answers -------------------------------------------------------------------
@@ -559,6 +638,8 @@ private:
 
     // Editor thread -> process / flush.
     EditQueue<1024> edits_;
+    // Main thread writes (select, while deactivated); the audio thread reads it once per block.
+    std::atomic<uint32_t> layout_{0};
 };
 
 } // namespace

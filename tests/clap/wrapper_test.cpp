@@ -25,8 +25,8 @@ using pv::clap_host::MemoryIStream;
 using pv::clap_host::MemoryOStream;
 using pv::clap_host::OutputEvents;
 
-constexpr clap_id GAIN_ID = 1001;
-constexpr clap_id OFFSET_ID = 1002;
+const clap_id GAIN_ID = pv::clap_host::string_id_hash("gain");
+const clap_id OFFSET_ID = pv::clap_host::string_id_hash("offset");
 
 pv::FloatParamConfig linear(const char* name, float lo, float hi, float def) {
     pv::FloatParamConfig c;
@@ -43,77 +43,34 @@ struct Piece {
     float offset;
 };
 
+struct FakeParams {
+    pv::FloatParameter gain{linear("Gain", 0.0f, 2.0f, 1.0f)};
+    pv::FloatParameter offset{linear("Offset", -1.0f, 1.0f, 0.0f)};
+};
+
+pv::ParamListing fake_listing(const std::shared_ptr<FakeParams>& params) {
+    std::vector<pv::ParamEntry> entries;
+    entries.push_back(pv::make_entry("gain", params->gain));
+    entries.push_back(pv::make_entry("offset", params->offset));
+    return pv::ParamListing(std::move(entries), params);
+}
+
 class FakeBinding final : public PluginBinding, pv::ProcessHooks {
 public:
     FakeBinding()
-        : gain_(linear("Gain", 0.0f, 2.0f, 1.0f)),
-          offset_(linear("Offset", -1.0f, 1.0f, 0.0f)), entries_{pv::make_entry("gain", gain_),
-                                                                 pv::make_entry("offset", offset_)},
-          driver_(*this) {}
+        : params_(std::make_shared<FakeParams>()), listing_(fake_listing(params_)), driver_(*this) {
+    }
 
     // Observations for the tests.
     HostLink* link = nullptr;
     std::vector<Piece> pieces;
     std::vector<std::string> loaded;
-    uint32_t layout = 0;
 
     void connect(HostLink& l) override { link = &l; }
     pv::ProcessDriver& driver() override { return driver_; }
-
-    uint32_t param_count() const override { return 2; }
-    bool param_info(uint32_t index, clap_param_info& info) const override {
-        if (index >= 2) {
-            return false;
-        }
-        info = {};
-        info.id = index == 0 ? GAIN_ID : OFFSET_ID;
-        info.max_value = 1.0;
-        return true;
-    }
-    const pv::FloatParameter* find(clap_id id) const {
-        return id == GAIN_ID ? &gain_ : id == OFFSET_ID ? &offset_ : nullptr;
-    }
-    bool param_value(clap_id id, double& value) const override {
-        const auto* p = find(id);
-        if (p == nullptr) {
-            return false;
-        }
-        value = p->normalized();
-        return true;
-    }
-    bool value_to_text(clap_id id, double, char* display, uint32_t size) const override {
-        if (find(id) == nullptr) {
-            return false;
-        }
-        std::strncpy(display, "text", size - 1);
-        display[size - 1] = '\0';
-        return true;
-    }
-    bool text_to_value(clap_id id, const char*, double& value) const override {
-        value = 0.5;
-        return find(id) != nullptr;
-    }
-    bool driver_event(clap_id id, pv::ParamEventKind kind, double value,
-                      pv::ParamEvent& event) const override {
-        if (find(id) == nullptr) {
-            return false;
-        }
-        event.param_index = id == GAIN_ID ? 0 : 1;
-        event.kind = kind;
-        event.value = static_cast<float>(value);
-        return true;
-    }
-
+    const pv::ParamListing& listing() const override { return listing_; }
     std::span<const PortLayout> layouts() const override { return LAYOUTS; }
     PortNames port_names() const override { return {"In", "Out"}; }
-    uint32_t current_layout() const override { return layout; }
-    bool select_layout(uint32_t index) override {
-        if (index >= LAYOUTS.size()) {
-            return false;
-        }
-        layout = index;
-        return true;
-    }
 
     std::optional<std::string> save_state() override { return std::string("document"); }
     bool load_state(std::string_view bytes) override {
@@ -125,8 +82,8 @@ public:
     bool prepare(const pv::AudioSettings&) override { return true; }
     void clear_filter_state() override {}
     void process_piece(float* const* ch, uint32_t count, uint32_t frames) override {
-        const float g = gain_.plain();
-        const float o = offset_.plain();
+        const float g = params_->gain.plain();
+        const float o = params_->offset.plain();
         pieces.push_back({count, frames, g, o});
         for (uint32_t c = 0; c < count; ++c) {
             for (uint32_t i = 0; i < frames; ++i) {
@@ -134,14 +91,13 @@ public:
             }
         }
     }
-    std::span<const pv::ParamEntry> parameters() const override { return entries_; }
+    std::span<const pv::ParamEntry> parameters() const override { return listing_.entries(); }
 
     static constexpr std::array<PortLayout, 2> LAYOUTS = {{{2, 2, "Stereo"}, {1, 1, "Mono"}}};
 
 private:
-    pv::FloatParameter gain_;
-    pv::FloatParameter offset_;
-    std::vector<pv::ParamEntry> entries_;
+    std::shared_ptr<FakeParams> params_;
+    pv::ParamListing listing_;
     pv::ProcessDriver driver_;
 };
 
@@ -355,12 +311,16 @@ TEST(ClapWrapper, EditorEditsReachTheHost) {
     const auto* params = w.ext<clap_plugin_params>(CLAP_EXT_PARAMS);
     ASSERT_NE(w.binding->link, nullptr);
     std::thread editor([&] {
-        w.binding->link->gesture_begin(GAIN_ID);
-        w.binding->link->gesture_value(GAIN_ID, 0.3);
-        w.binding->link->gesture_end(GAIN_ID);
+        w.binding->link->begin_edit(GAIN_ID);
+        w.binding->link->set_normalized(GAIN_ID, 0.3);
+        w.binding->link->end_edit(GAIN_ID);
+        w.binding->link->set_normalized(4242, 0.1); // names no parameter: nothing queued
     });
     editor.join();
     EXPECT_EQ(w.host.flush_requests.load(), 3);
+    double value = 0.0;
+    ASSERT_TRUE(params->get_value(w.plugin, GAIN_ID, &value));
+    EXPECT_FLOAT_EQ(static_cast<float>(value), 0.3f); // applied at once
 
     OutputEvents out;
     out.capacity = 2; // the host takes two now, the rest next time
@@ -375,19 +335,21 @@ TEST(ClapWrapper, EditorEditsReachTheHost) {
         EXPECT_EQ(out.events()[i].type, types[i]);
         EXPECT_EQ(out.events()[i].param_id, GAIN_ID);
     }
-    EXPECT_DOUBLE_EQ(out.events()[1].value, 0.3);
+    EXPECT_FLOAT_EQ(static_cast<float>(out.events()[1].value), 0.3f);
 
-    // While processing runs, the next block carries the edit and no flush is asked for.
+    // While processing runs, the next block carries the edit and no flush is asked for; the
+    // block already hears the edited value.
     ASSERT_TRUE(w.start());
     const int before = w.host.flush_requests.load();
-    w.binding->link->gesture_value(OFFSET_ID, 0.9);
+    w.binding->link->set_normalized(OFFSET_ID, 0.75);
     EXPECT_EQ(w.host.flush_requests.load(), before);
     OutputEvents block_out;
     AudioBuffers audio(2, 2, 8, true);
     audio.process(w.plugin, nullptr, &block_out);
     ASSERT_EQ(block_out.events().size(), 1u);
     EXPECT_EQ(block_out.events()[0].param_id, OFFSET_ID);
-    EXPECT_DOUBLE_EQ(block_out.events()[0].value, 0.9);
+    EXPECT_DOUBLE_EQ(block_out.events()[0].value, 0.75);
+    EXPECT_FLOAT_EQ(audio.result(0)[0], 0.5f); // 0 * 0.6 + 0.5
 }
 
 TEST(ClapWrapper, EditQueueKeepsOrderUnderConcurrentUse) {
@@ -445,6 +407,7 @@ TEST(ClapWrapper, NullArgumentsAreRefused) {
     const auto* params = w.ext<clap_plugin_params>(CLAP_EXT_PARAMS);
     double v = 0.0;
     char text[16];
+    EXPECT_EQ(params->count(p), 2u);
     EXPECT_EQ(params->count(nullptr), 0u);
     EXPECT_FALSE(params->get_info(p, 0, nullptr));
     EXPECT_FALSE(params->get_value(p, GAIN_ID, nullptr));

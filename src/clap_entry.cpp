@@ -1,0 +1,178 @@
+// The equalizer served through CLAP: the exported entry, the plug-in factory and its one
+// descriptor, and the binding of the plug-in object to the generic CLAP wrapper.
+
+#include "framework/clap/abi.h"
+#include "framework/clap/binding.h"
+#include "framework/clap/wrapper.h"
+#include "framework/process/driver.h"
+#include "src/engine/block.h"
+#include "src/identity.h"
+#include "src/plugin.h"
+#include "src/saved_state.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace pv {
+namespace {
+
+// A window size in host pixels: rounded half away from zero, saturated into 32 bits.
+uint32_t scaled(uint32_t size, double scale) {
+    const double v = std::round(static_cast<double>(size) * scale);
+    if (!(v > 0.0)) {
+        return 0;
+    }
+    return v >= 4294967295.0 ? UINT32_MAX : static_cast<uint32_t>(v);
+}
+
+constexpr std::array<clap::PortLayout, SUPPORTED_PORT_LAYOUTS.size()> port_layouts() {
+    std::array<clap::PortLayout, SUPPORTED_PORT_LAYOUTS.size()> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const AudioPortLayout& l = SUPPORTED_PORT_LAYOUTS[i];
+        out[i] = {l.main_input_channels, l.main_output_channels, layout_name(l)};
+    }
+    return out;
+}
+
+constexpr auto PORT_LAYOUTS = port_layouts();
+
+class EqClapPlugin final : public clap::PluginBinding, private ProcessHooks {
+public:
+    EqClapPlugin()
+        : plugin_(construct_plugin()), listing_(make_param_listing(plugin_.params)),
+          driver_(*this) {}
+
+    void connect(clap::HostLink& link) override { link_ = &link; }
+    ProcessDriver& driver() override { return driver_; }
+    const ParamListing& listing() const override { return listing_; }
+    std::span<const clap::PortLayout> layouts() const override { return PORT_LAYOUTS; }
+    clap::PortNames port_names() const override { return {INPUT_PORT_NAME, OUTPUT_PORT_NAME}; }
+
+    std::optional<std::string> save_state() override {
+        return write_state_json(*plugin_.params, listing_.entries());
+    }
+
+    bool load_state(std::string_view bytes) override {
+        return load_state_json(
+            *plugin_.params, listing_.entries(), bytes,
+            [this](std::span<const uint32_t> named) { driver_.reprepare_after_load(named); },
+            [this] { request_editor_resize(); });
+    }
+
+private:
+    // After a load, an open editor window is asked to take the stored (or pending) size, at
+    // once on the loading thread.
+    void request_editor_resize() {
+        const EditorWindowState& window = *plugin_.params->editor_state;
+        if (link_ == nullptr || !window.is_open()) {
+            return;
+        }
+        const WindowSize size = window.requested_size().value_or(window.size());
+        link_->request_resize(scaled(size.width, gui_scale_), scaled(size.height, gui_scale_));
+    }
+
+    // ProcessHooks: called by the driver under the plug-in lock.
+    bool prepare(const AudioSettings& settings) override {
+        return prepare_audio(plugin_, settings);
+    }
+    void clear_filter_state() override { pv::clear_filter_state(plugin_); }
+    void process_piece(float* const* channels, uint32_t channel_count, uint32_t frames) override {
+        process_block(plugin_, channels, channel_count, frames);
+    }
+    std::span<const ParamEntry> parameters() const override { return listing_.entries(); }
+
+    EqPlugin plugin_;
+    const ParamListing listing_;
+    ProcessDriver driver_;
+    clap::HostLink* link_ = nullptr; // the wrapper's, set at init
+    // The host's GUI scale factor; 1 until clap.gui's set_scale is served.
+    double gui_scale_ = 1.0;
+};
+
+// Built once per loaded library, at the first request; every later request gets this record.
+struct DescriptorStore {
+    std::string id, name, vendor, url, version, description;
+    std::array<std::string, CLAP_FEATURES.size()> features;
+    std::array<const char*, CLAP_FEATURES.size() + 1> feature_list{};
+    clap::clap_plugin_descriptor descriptor{};
+};
+
+const clap::clap_plugin_descriptor& build_clap_descriptor() {
+    static DescriptorStore store;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        store.id = std::string(clap_plugin_id());
+        store.name = std::string(PLUGIN_NAME);
+        store.vendor = std::string(PLUGIN_VENDOR);
+        store.url = std::string(web_url());
+        store.version = std::string(PLUGIN_VERSION);
+        store.description = std::string(PLUGIN_DESCRIPTION);
+        for (std::size_t i = 0; i < CLAP_FEATURES.size(); ++i) {
+            store.features[i] = std::string(CLAP_FEATURES[i]);
+            store.feature_list[i] = store.features[i].c_str();
+        }
+        store.feature_list.back() = nullptr;
+        clap::clap_plugin_descriptor& d = store.descriptor;
+        d.clap_version = clap::CLAP_VERSION_IMPLEMENTED;
+        d.id = store.id.c_str();
+        d.name = store.name.c_str();
+        d.vendor = store.vendor.c_str();
+        d.url = store.url.c_str();
+        d.manual_url = store.url.c_str();
+        d.support_url = store.url.c_str();
+        d.version = store.version.c_str();
+        d.description = store.description.c_str();
+        d.features = store.feature_list.data();
+    });
+    return store.descriptor;
+}
+
+uint32_t factory_count(const clap::clap_plugin_factory*) {
+    return 1;
+}
+
+const clap::clap_plugin_descriptor* factory_descriptor(const clap::clap_plugin_factory*,
+                                                       uint32_t index) {
+    return index == 0 ? &build_clap_descriptor() : nullptr;
+}
+
+const clap::clap_plugin* factory_create(const clap::clap_plugin_factory*,
+                                        const clap::clap_host* host, const char* plugin_id) {
+    if (host == nullptr || plugin_id == nullptr ||
+        !clap::clap_version_is_compatible(host->clap_version)) {
+        return nullptr;
+    }
+    const clap::clap_plugin_descriptor& descriptor = build_clap_descriptor();
+    if (std::strcmp(plugin_id, descriptor.id) != 0) {
+        return nullptr;
+    }
+    return clap::create_plugin_instance(host, &descriptor, std::make_unique<EqClapPlugin>());
+}
+
+constexpr clap::clap_plugin_factory FACTORY = {factory_count, factory_descriptor, factory_create};
+
+bool entry_init(const char*) {
+    return true;
+}
+
+void entry_deinit() {}
+
+const void* entry_get_factory(const char* factory_id) {
+    if (factory_id == nullptr || std::strcmp(factory_id, clap::CLAP_PLUGIN_FACTORY_ID) != 0) {
+        return nullptr;
+    }
+    return &FACTORY;
+}
+
+} // namespace
+} // namespace pv
+
+extern "C" {
+__attribute__((visibility("default"))) extern const pv::clap::clap_plugin_entry clap_entry;
+const pv::clap::clap_plugin_entry clap_entry = {pv::clap::CLAP_VERSION_IMPLEMENTED, pv::entry_init,
+                                                pv::entry_deinit, pv::entry_get_factory};
+}
