@@ -31,8 +31,8 @@ public:
     // channel holds `frames` samples (possibly 0). Audio thread, flush-to-zero on.
     virtual void process_piece(float* const* channels, uint32_t channel_count, uint32_t frames) = 0;
     // The listing the framework indexed at creation (ParamListing::entries()); events name
-    // parameters by position in it.
-    // Must stay valid and unchanged for the driver's lifetime.
+    // parameters by position in it. Read once, by the driver's constructor, and kept: it must
+    // stay valid and unchanged for the driver's lifetime.
     virtual std::span<const ParamEntry> parameters() const = 0;
 };
 
@@ -92,7 +92,9 @@ public:
     // driver, which takes it itself.
     std::mutex& plugin_lock() { return lock_; }
 
-    // ---- audio thread (CLAP start_processing / reset may come on either) ---------------------
+    // ---- audio thread --------------------------------------------------------------------------
+    // CLAP start_processing and reset may also come on the main thread. The event calls belong
+    // to whichever thread processes or flushes, one at a time.
 
     // CLAP start_processing: marks processing running, then clears the filter state under the
     // lock, waiting for it, with flush-to-zero on.
