@@ -1,0 +1,259 @@
+// process_block against a sample-by-sample walk through the block steps written with the band
+// operations alone: whatever the engine does to be fast must give the same bits.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/engine_rig.h"
+
+namespace pv {
+namespace {
+
+using test::noise;
+using test::Rig;
+
+void reference_block(EqPlugin& p, float* const* ch, std::uint32_t nch, std::uint32_t n) {
+    EqParams& P = *p.params;
+    const float fs = std::fmax(p.host_sample_rate->load(std::memory_order_relaxed), 8000.0f);
+    const bool bypass = P.bypass.plain();
+    const EnvelopeCoeffs env = envelope_coeffs(fs);
+    int solo = -1;
+    for (int j = 0; j < 8 && solo < 0; ++j) {
+        if (P.bands[j].en.plain() && P.bands[j].solo.plain()) {
+            solo = j;
+        }
+    }
+    float pk_l = 0;
+    float pk_r = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const float db = P.out_gain.next_smoothed();
+        const float g = db > -100.0f ? std::pow(10.0f, db * 0.05f) : 0.0f;
+        if (!bypass && i % 32 == 0) {
+            for (int j = 0; j < 8; ++j) {
+                BandParams& b = P.bands[j];
+                BandDsp& d = p.bands[j];
+                const float freq = b.freq.next_smoothed();
+                const float gain = b.gain.next_smoothed();
+                const float q = b.q.next_smoothed();
+                if (j == solo) {
+                    const BiquadCoeffs c = design_biquad(6, freq, std::fmax(q, 0.7f), 0, fs);
+                    p.solo_filter_l.set_coeffs(c);
+                    p.solo_filter_r.set_coeffs(c);
+                }
+                if (!b.en.plain()) {
+                    (*p.dyn_gain_offsets)[j].store(0.0f);
+                    continue;
+                }
+                const float range = b.dyn.plain();
+                bool active = std::fabs(range) > 0.05f;
+                float t = 0;
+                if (active) {
+                    t = std::fmin(std::fmax(20.0f * std::log10(std::fmax(d.env_level, 1e-6f)) -
+                                                b.thresh.plain(),
+                                            0.0f) /
+                                      18.0f,
+                                  1.0f) *
+                        range;
+                }
+                const float x = std::fmax(d.env_fast - d.env_slow, 0.0f) /
+                                std::fmax(d.env_fast + 1e-5f, 1e-5f) * 2.2f;
+                float factor = 1;
+                if (b.split.index() == 1) {
+                    factor = std::fmin(1.0f, x);
+                    active = true;
+                } else if (b.split.index() == 2) {
+                    factor = 1.0f - std::fmin(1.0f, x);
+                    active = true;
+                }
+                const float target = std::clamp((gain + t) * factor, -24.0f, 24.0f);
+                const int shape = b.shape.index() >= 7 ? 0 : b.shape.index();
+                update_band_coeffs(d, shape, freq, q, target, fs, active);
+                (*p.dyn_gain_offsets)[j].store(target - gain);
+            }
+        } else {
+            for (BandParams& b : P.bands) {
+                b.freq.next_smoothed();
+                b.gain.next_smoothed();
+                b.q.next_smoothed();
+            }
+        }
+        if (nch == 0) {
+            continue;
+        }
+        const float L = ch[0][i];
+        const float R = nch > 1 ? ch[1][i] : L;
+        p.pre_ring->push((L + R) * 0.5f);
+        float oL = L;
+        float oR = R;
+        if (bypass) {
+        } else if (solo >= 0) {
+            const int mode = P.bands[solo].mode.index();
+            if (mode == 2) {
+                const float y = p.solo_filter_r.process_sample((L - R) * 0.5f);
+                oL = g * y;
+                oR = -(g * y);
+            } else if (mode == 1) {
+                const float y = p.solo_filter_l.process_sample((L + R) * 0.5f);
+                oL = oR = g * y;
+            } else {
+                oL = g * p.solo_filter_l.process_sample(L);
+                oR = g * p.solo_filter_r.process_sample(R);
+            }
+        } else {
+            float xl = L;
+            float xr = R;
+            const float m_in = (L + R) * 0.5f;
+            for (int j = 0; j < 8; ++j) {
+                BandParams& b = P.bands[j];
+                if (!b.en.plain()) {
+                    continue;
+                }
+                const bool transient = b.split.index() == 1 || b.split.index() == 2;
+                const bool level = std::fabs(b.dyn.plain()) > 0.05f;
+                if (transient || level) {
+                    update_band_detector(p.bands[j], m_in, env, level, transient);
+                }
+                const int m = b.mode.index();
+                const bool cascade =
+                    b.slope.index() == 1 && (b.shape.index() == 3 || b.shape.index() == 4);
+                const StereoSample y =
+                    process_band_sample(p.bands[j], xl, xr, m == 1 || m == 2 ? m : 0, cascade);
+                xl = y.left;
+                xr = y.right;
+            }
+            oL = g * xl;
+            oR = g * xr;
+        }
+        ch[0][i] = oL;
+        if (nch > 1) {
+            ch[1][i] = oR;
+        }
+        p.post_ring->push((oL + oR) * 0.5f);
+        pk_l = std::fmax(pk_l, std::fabs(oL));
+        pk_r = std::fmax(pk_r, std::fabs(oR));
+    }
+    p.peak_l->store(std::fmax(pk_l, 0.85f * p.peak_l->load()));
+    p.peak_r->store(std::fmax(pk_r, 0.85f * p.peak_r->load()));
+}
+
+struct Random {
+    std::uint32_t s;
+    std::uint32_t next() {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return s;
+    }
+    float unit() { return float(next() >> 8) / 16777216.0f; }
+    bool chance(float p) { return unit() < p; }
+    int below(int n) { return int(next() % std::uint32_t(n)); }
+};
+
+// Changes one band parameter the way the framework applies a host event.
+void change_something(Random& rnd, Rig& a, Rig& b) {
+    const int j = rnd.below(8);
+    const int what = rnd.below(12);
+    const float u = rnd.unit();
+    for (Rig* rig : {&a, &b}) {
+        BandParams& p = rig->band(j);
+        switch (what) {
+        case 0:
+            p.en.set_plain(u < 0.7f);
+            break;
+        case 1:
+            Rig::glide(p.freq, 20.0f * std::pow(1000.0f, u), rig->rate);
+            break;
+        case 2:
+            Rig::glide(p.gain, u * 36.0f - 18.0f, rig->rate);
+            break;
+        case 3:
+            Rig::glide(p.q, 0.2f + u * u * 15.8f, rig->rate);
+            break;
+        case 4:
+            p.shape.set_index(int(u * 7));
+            break;
+        case 5:
+            p.mode.set_index(int(u * 3));
+            break;
+        case 6:
+            p.slope.set_index(u < 0.5f);
+            break;
+        case 7:
+            p.dyn.load_plain(u < 0.3f ? 0.0f : u * 36.0f - 18.0f);
+            break;
+        case 8:
+            p.thresh.load_plain(-48.0f * u);
+            break;
+        case 9:
+            p.solo.set_plain(u < 0.15f);
+            break;
+        case 10:
+            p.split.set_index(int(u * 3));
+            break;
+        default:
+            Rig::glide(rig->params().out_gain, u * 36.0f - 18.0f, rig->rate);
+            break;
+        }
+    }
+}
+
+TEST(ProcessBlock, SameBitsAsTheStepByStepWalk) {
+    Random rnd{12345};
+    for (int round = 0; round < 40; ++round) {
+        Rig a(round % 3 == 0 ? 44100.0f : 48000.0f);
+        Rig b(a.rate);
+        for (int k = 0; k < 30; ++k) {
+            change_something(rnd, a, b);
+        }
+        a.settle();
+        b.settle();
+        for (int block = 0; block < 30; ++block) {
+            const int changes = rnd.below(4);
+            for (int c = 0; c < changes; ++c) {
+                change_something(rnd, a, b);
+            }
+            if (rnd.chance(0.05f)) {
+                const bool on = !a.params().bypass.plain();
+                a.params().bypass.set_plain(on);
+                b.params().bypass.set_plain(on);
+            }
+            if (rnd.chance(0.03f)) {
+                clear_filter_state(a.plugin);
+                clear_filter_state(b.plugin);
+            }
+            const std::uint32_t n = rnd.chance(0.1f) ? 0 : std::uint32_t(rnd.below(300));
+            const std::uint32_t nch = rnd.chance(0.8f) ? 2 : std::uint32_t(rnd.below(2));
+            const float amp = rnd.chance(0.2f) ? 1e-20f : 0.7f; // also the flush region
+            std::vector<float> la = noise(n, rnd.next(), amp);
+            std::vector<float> ra = noise(n, rnd.next(), amp);
+            std::vector<float> lb = la;
+            std::vector<float> rb = ra;
+            float* cha[2] = {la.data(), ra.data()};
+            float* chb[2] = {lb.data(), rb.data()};
+            process_block(a.plugin, cha, nch, n);
+            reference_block(b.plugin, chb, nch, n);
+            ASSERT_EQ(std::memcmp(la.data(), lb.data(), n * 4), 0) << round << "/" << block;
+            ASSERT_EQ(std::memcmp(ra.data(), rb.data(), n * 4), 0) << round << "/" << block;
+            ASSERT_EQ(a.peak_l(), b.peak_l());
+            ASSERT_EQ(a.peak_r(), b.peak_r());
+            for (int j = 0; j < 8; ++j) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(a.offset(j)),
+                          std::bit_cast<std::uint32_t>(b.offset(j)));
+                const BandDsp& x = a.plugin.bands[j];
+                const BandDsp& y = b.plugin.bands[j];
+                ASSERT_EQ(x.env_level, y.env_level);
+                ASSERT_EQ(x.env_slow, y.env_slow);
+                ASSERT_EQ(x.section_b2.s1, y.section_b2.s1);
+                ASSERT_EQ(x.section_a.ramp_left, y.section_a.ramp_left);
+            }
+        }
+        ASSERT_EQ(a.plugin.post_ring->write_count.load(), b.plugin.post_ring->write_count.load());
+        EXPECT_EQ(test::ring_tail(*a.plugin.post_ring, 2048),
+                  test::ring_tail(*b.plugin.post_ring, 2048));
+    }
+}
+
+} // namespace
+} // namespace pv
