@@ -282,7 +282,7 @@ public:
         }
         if (!buffers) {
             // Hosts flush parameters with calls that carry no audio: apply, process nothing.
-            d.process(nullptr, 0, 0);
+            d.flush_events();
             return data.symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
         }
 

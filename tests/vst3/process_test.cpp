@@ -1,0 +1,171 @@
+// Processing: timed parameter changes, flush calls, buffer layouts and silence flags.
+
+#include <cmath>
+#include <numbers>
+
+#include "tests/vst3/fixture.h"
+
+namespace pv::vst3_test {
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+constexpr double RATE = 48000.0;
+constexpr int32 FRAMES = 2048;
+
+void fill_sine(vst3_host::ProcessBlock& block, double hz = 440.0) {
+    for (auto& ch : block.input) {
+        for (std::size_t i = 0; i < ch.size(); ++i) {
+            ch[i] = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz *
+                                                       static_cast<double>(i) / RATE));
+        }
+    }
+}
+
+// Output gain of -18 dB (normalized 0) reached after its 15 ms glide.
+constexpr double QUIET = 0.0;
+const float QUIET_GAIN = std::pow(10.0f, -0.9f);
+
+class Vst3Process : public Vst3Test {
+protected:
+    void SetUp() override {
+        Vst3Test::SetUp();
+        ASSERT_TRUE(plugin->start(RATE, FRAMES));
+    }
+};
+
+TEST_F(Vst3Process, AChangeTakesEffectAtItsSample) {
+    vst3_host::ProcessBlock block(2, FRAMES, false);
+    fill_sine(block);
+    vst3_host::ParameterChanges changes;
+    changes.add(param_id("out_gain"), 100, QUIET);
+    ASSERT_EQ(block.process(*plugin->processor, &changes), kResultOk);
+
+    for (std::size_t c = 0; c < 2; ++c) {
+        const auto& in = block.input[c];
+        const auto& out = block.result(c);
+        for (std::size_t i = 0; i < 100; ++i) {
+            ASSERT_EQ(out[i], in[i]) << "sample " << i; // 0 dB, no band: untouched
+        }
+        // The glide starts at sample 100: the first glided sample is already lower.
+        EXPECT_LT(std::abs(out[101]), std::abs(in[101]));
+        // After 15 ms (720 samples) the gain holds at -18 dB.
+        for (std::size_t i = 100 + 720; i < in.size(); ++i) {
+            ASSERT_NEAR(out[i], in[i] * QUIET_GAIN, 1e-6f) << "sample " << i;
+        }
+    }
+    EXPECT_NEAR(plugin->controller->getParamNormalized(param_id("out_gain")), QUIET, 1e-7);
+}
+
+TEST_F(Vst3Process, QueuesAreMergedInTimeOrder) {
+    vst3_host::ProcessBlock block(2, FRAMES, true);
+    fill_sine(block);
+    const auto input = block.input;
+    vst3_host::ParameterChanges changes;
+    // The host lists bypass first although its point comes later in the block.
+    changes.add(param_id("bypass"), 300, 1.0);
+    changes.add(param_id("out_gain"), 100, QUIET);
+    ASSERT_EQ(block.process(*plugin->processor, &changes), kResultOk);
+
+    const auto& out = block.result(0);
+    for (std::size_t i = 0; i < 100; ++i) {
+        ASSERT_EQ(out[i], input[0][i]) << i;
+    }
+    for (std::size_t i = 101; i < 300; ++i) {
+        if (input[0][i] != 0.0f) {
+            ASSERT_LT(std::abs(out[i]), std::abs(input[0][i])) << i; // gliding down
+        }
+    }
+    for (std::size_t i = 300; i < out.size(); ++i) {
+        ASSERT_EQ(out[i], input[0][i]) << i; // bypassed bit for bit
+    }
+}
+
+TEST_F(Vst3Process, CallsWithoutAudioStillApplyParameters) {
+    struct Case {
+        const char* name;
+        int32 frames;
+        int32 outputs;
+        bool null_buffers;
+    };
+    const Case cases[] = {
+        {"zero samples", 0, 1, false},
+        {"no buses", 512, 0, false},
+        {"no buffers", 512, 1, true},
+    };
+    double value = 0.1;
+    for (const Case& c : cases) {
+        vst3_host::ParameterChanges changes;
+        changes.add(param_id("gain_2"), 0, value);
+        changes.add(param_id("gain_2"), 10, value + 0.1);
+        std::vector<float> buf(512, 0.25f);
+        float* ptrs[2] = {buf.data(), buf.data()};
+        AudioBusBuffers bus{};
+        bus.numChannels = 2;
+        bus.channelBuffers32 = c.null_buffers ? nullptr : ptrs;
+        ProcessData data{};
+        data.processMode = kRealtime;
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = c.frames;
+        data.numInputs = c.outputs;
+        data.numOutputs = c.outputs;
+        data.inputs = c.outputs > 0 ? &bus : nullptr;
+        data.outputs = c.outputs > 0 ? &bus : nullptr;
+        data.inputParameterChanges = &changes;
+        EXPECT_EQ(plugin->processor->process(data), kResultOk) << c.name;
+        EXPECT_NEAR(plugin->controller->getParamNormalized(param_id("gain_2")), value + 0.1, 1e-6)
+            << c.name;
+        value += 0.2;
+    }
+}
+
+TEST_F(Vst3Test, SeparateAndSharedBuffersGiveTheSameAudio) {
+    auto shared_plugin = make_instance();
+    // Band 1 as a +12 dB bell at 1 kHz, set before activation so no glide runs.
+    for (auto* p : {plugin.get(), shared_plugin.get()}) {
+        IEditController& ec = *p->controller;
+        ec.setParamNormalized(param_id("en_1"), 1.0);
+        ec.setParamNormalized(param_id("freq_1"), std::pow((1000.0 - 20.0) / 19980.0, 0.25));
+        ec.setParamNormalized(param_id("gain_1"), (12.0 + 18.0) / 36.0);
+        ASSERT_TRUE(p->start(RATE, FRAMES));
+    }
+    vst3_host::ProcessBlock separate(2, FRAMES, false);
+    vst3_host::ProcessBlock in_place(2, FRAMES, true);
+    fill_sine(separate, 1000.0);
+    fill_sine(in_place, 1000.0);
+    const auto input = separate.input;
+    ASSERT_EQ(separate.process(*plugin->processor, nullptr), kResultOk);
+    ASSERT_EQ(in_place.process(*shared_plugin->processor, nullptr), kResultOk);
+    EXPECT_EQ(separate.input, input); // the host's input is left alone
+    EXPECT_EQ(separate.output, in_place.input);
+    EXPECT_NE(separate.output, input); // the band did something
+}
+
+TEST_F(Vst3Process, SilenceFlagsTellWhichChannelsAreSilent) {
+    vst3_host::ProcessBlock block(2, 256, false);
+    ASSERT_EQ(block.process(*plugin->processor, nullptr, 0), kResultOk);
+    EXPECT_EQ(block.output_silence_flags, 0b11u);
+    fill_sine(block);
+    std::fill(block.input[1].begin(), block.input[1].end(), 0.0f);
+    ASSERT_EQ(block.process(*plugin->processor, nullptr, 0b11), kResultOk);
+    EXPECT_EQ(block.output_silence_flags, 0b10u);
+}
+
+TEST_F(Vst3Process, MonoLayoutProcessesOneChannel) {
+    auto mono = make_instance();
+    SpeakerArrangement m = SpeakerArr::kMono;
+    ASSERT_EQ(mono->processor->setBusArrangements(&m, 1, &m, 1), kResultOk);
+    ASSERT_TRUE(mono->start(RATE, FRAMES));
+    vst3_host::ProcessBlock block(1, 1024, false);
+    fill_sine(block);
+    vst3_host::ParameterChanges changes;
+    changes.add(param_id("out_gain"), 0, QUIET);
+    ASSERT_EQ(block.process(*mono->processor, &changes), kResultOk);
+    for (std::size_t i = 720; i < 1024; ++i) {
+        ASSERT_NEAR(block.output[0][i], block.input[0][i] * QUIET_GAIN, 1e-6f) << i;
+    }
+}
+
+} // namespace
+} // namespace pv::vst3_test
