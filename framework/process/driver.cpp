@@ -12,7 +12,7 @@ namespace {
 // A glide starts only when the smoother is not already heading for the new value, so a host
 // that repeats a value every block does not keep restarting (and stretching) a glide.
 void glide_if_changed(const ParamEntry& entry, std::optional<float> glide_rate) {
-    if (!glide_rate || entry.kind != ParamKind::float_param) {
+    if (!glide_rate || entry.kind != ParamKind::float_param || entry.param == nullptr) {
         return;
     }
     auto* p = static_cast<FloatParameter*>(entry.param);
@@ -213,6 +213,17 @@ void ProcessDriver::apply_overflow(std::optional<float> glide_rate) {
     }
 }
 
+// Edits reach the values from other threads, which may not touch the smoothers; their glides
+// start here instead, on the thread that advances them.
+void ProcessDriver::follow_outside_changes(std::optional<float> glide_rate) {
+    if (!glide_rate) {
+        return;
+    }
+    for (const ParamEntry& entry : params_) {
+        glide_if_changed(entry, glide_rate);
+    }
+}
+
 void ProcessDriver::reset_all_smoothers() {
     for (const ParamEntry& entry : params_) {
         reset_param_smoother(entry);
@@ -237,6 +248,9 @@ void ProcessDriver::process(float* const* channels, uint32_t channel_count, uint
     uint32_t start = 0;
     do {
         std::lock_guard guard(lock_);
+        if (start == 0) {
+            follow_outside_changes(glide_rate);
+        }
         while (next < event_count_ && events_[next].sample_offset <= start) {
             apply(events_[next++], glide_rate);
         }
@@ -259,7 +273,12 @@ void ProcessDriver::flush_events() {
     if (!events_sorted_) {
         sort_events();
     }
-    apply_rest(0, glide_sample_rate());
+    const std::optional<float> glide_rate = glide_sample_rate();
+    {
+        std::lock_guard guard(lock_);
+        follow_outside_changes(glide_rate);
+    }
+    apply_rest(0, glide_rate);
 }
 
 // Applies the timed events from `next` on and then the spilled-over ones, and empties the list.

@@ -124,6 +124,8 @@ public:
     // One host block, processed in place. Splits it at every distinct event offset below
     // `frames`; before each piece applies the events at its first sample (starting glides once
     // settings exist), then runs process_piece for it, each piece under the lock taken for it.
+    // Values changed outside the driver since the last block (editor edits) start their glide
+    // at the block's first sample.
     // Events at or past `frames` are applied after the last piece. A block of 0 frames is one
     // piece of 0 frames. Flush-to-zero is on for the whole call and restored afterwards.
     void process(float* const* channels, uint32_t channel_count, uint32_t frames);
@@ -139,6 +141,7 @@ private:
 
     void apply(const ParamEvent& event, std::optional<float> glide_rate);
     void apply_overflow(std::optional<float> glide_rate);
+    void follow_outside_changes(std::optional<float> glide_rate);
     void apply_rest(std::size_t next, std::optional<float> glide_rate);
     void publish_settings(const AudioSettings& settings);
     void reset_all_smoothers();

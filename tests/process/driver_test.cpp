@@ -288,6 +288,30 @@ TEST(ProcessDriverSmoothing, GlidesStartOnlyOnceSettingsExist) {
     }
 }
 
+TEST(ProcessDriverSmoothing, ValuesChangedOutsideTheDriverGlideFromTheNextBlock) {
+    for (const bool with_settings : {false, true}) {
+        SCOPED_TRACE(with_settings ? "after activation" : "before any settings");
+        FakePlugin plugin;
+        ProcessDriver driver(plugin);
+        if (with_settings) {
+            ASSERT_TRUE(driver.activate(kSettings48k));
+        }
+        plugin.gain.set_normalized(kPlus9); // as an editor edit does, without the smoother
+        plugin.freq.set_normalized(0.75f);
+        driver.push_event(value_event(16, FakePlugin::on_index, 1.0f));
+        StereoBuffer buffer(32);
+        driver.process(buffer.channels.data(), 2, 32);
+        ASSERT_EQ(plugin.pieces.size(), 2u);
+        EXPECT_EQ(plugin.pieces[0].gain_steps_left, with_settings ? 720 : 0);
+        EXPECT_EQ(plugin.freq.smoother().target(), with_settings ? plugin.freq.plain() : 0.0f);
+
+        // A flush outside a block picks such changes up too.
+        plugin.gain.set_normalized(kMinus9);
+        driver.flush_events();
+        EXPECT_EQ(plugin.gain.smoother().steps_left(), with_settings ? 720 : 0);
+    }
+}
+
 TEST(ProcessDriverSmoothing, ModulationGlidesTowardsTheModulatedValue) {
     FakePlugin plugin;
     ProcessDriver driver(plugin);
@@ -456,6 +480,12 @@ TEST(ProcessDriverLifecycle, StateLoadRepreparesOnlyWithSettings) {
     EXPECT_EQ(plugin.gain.smoother().steps_left(), 0);
     EXPECT_EQ(plugin.gain.smoother().current(), -9.0f);
     EXPECT_GT(plugin.freq.smoother().steps_left(), 0);
+
+    // The loaded value is in place at once: the next block starts no glide towards it.
+    StereoBuffer buffer(8);
+    driver.process(buffer.channels.data(), 2, 8);
+    EXPECT_EQ(plugin.pieces.back().gain_steps_left, 0);
+    EXPECT_EQ(plugin.last_smoothed_gain, -9.0f);
 }
 
 // ---- threads and floating point -------------------------------------------------------------
