@@ -5,9 +5,9 @@
 #include "framework/state/state_stream.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
-#include <array>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -125,7 +125,7 @@ private:
 
     static bool start_processing(const clap_plugin* plugin) {
         Wrapper* w = self(plugin);
-        if (w == nullptr || !w->active_) {
+        if (w == nullptr) {
             return false;
         }
         w->binding_->driver().start_processing();
@@ -163,8 +163,8 @@ private:
         event.sample_offset = 0;
         event.param_index = static_cast<uint32_t>(index);
         event.kind = kind;
-        event.value = clap_to_normalized(*listing[static_cast<std::size_t>(index)].param,
-                                         clap_value);
+        event.value =
+            clap_to_normalized(*listing[static_cast<std::size_t>(index)].param, clap_value);
         return true;
     }
 
@@ -390,7 +390,8 @@ private:
         if (w == nullptr || info == nullptr) {
             return false;
         }
-        const std::optional<ClapParamInfo> answer = pv::clap_param_info(w->binding_->listing(), index);
+        const std::optional<ClapParamInfo> answer =
+            pv::clap_param_info(w->binding_->listing(), index);
         if (!answer) {
             return false;
         }
@@ -420,7 +421,8 @@ private:
     static bool params_value_to_text(const clap_plugin* plugin, clap_id id, double value,
                                      char* display, uint32_t size) {
         Wrapper* w = self(plugin);
-        return w != nullptr && pv::clap_value_to_text(w->binding_->listing(), id, value, display, size);
+        return w != nullptr &&
+               pv::clap_value_to_text(w->binding_->listing(), id, value, display, size);
     }
     static bool params_text_to_value(const clap_plugin* plugin, clap_id id, const char* display,
                                      double* value) {
@@ -453,7 +455,7 @@ private:
             }
         }
         if (pushed > 0) {
-            w->binding_->driver().process(nullptr, 0, 0);
+            w->binding_->driver().flush_events();
         }
     }
 

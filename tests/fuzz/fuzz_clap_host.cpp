@@ -1,0 +1,273 @@
+// libFuzzer target: a host that drives one CLAP instance through the real entry with calls and
+// arguments taken from the input: activation with odd rates and sizes, blocks with any channel
+// counts, shared or separate buffers and arbitrary events, parameter queries with any ids,
+// values and texts, configuration changes and state loads of arbitrary bytes. Beyond "no
+// crash": a state load that answers false changes nothing.
+
+#include "framework/clap/abi.h"
+#include "framework/clap/ext.h"
+#include "tools/clap_host/host.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+extern "C" const pv::clap::clap_plugin_entry clap_entry;
+
+// The build settings that identity.cpp takes from CMake.
+namespace pv {
+std::string_view clap_plugin_id() {
+    return "fuzz.palvorin.eq";
+}
+std::string_view web_url() {
+    return "https://example.invalid";
+}
+std::string_view vendor_email() {
+    return "fuzz@example.invalid";
+}
+} // namespace pv
+
+namespace {
+
+using namespace pv::clap;
+namespace tool = pv::clap_host;
+
+class Input {
+public:
+    Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    bool empty() const { return pos_ >= size_; }
+    uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+    uint32_t u32() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) {
+            v = (v << 8) | byte();
+        }
+        return v;
+    }
+    double f64() {
+        uint64_t bits = 0;
+        for (int i = 0; i < 8; ++i) {
+            bits = (bits << 8) | byte();
+        }
+        double v;
+        std::memcpy(&v, &bits, sizeof(v));
+        return v;
+    }
+    // A value a host might plausibly send, or any bit pattern at all.
+    double value() { return byte() % 4 == 0 ? f64() : static_cast<double>(byte()) / 50.0; }
+    std::string text() {
+        const size_t n = byte() % 24;
+        std::string s;
+        for (size_t i = 0; i < n; ++i) {
+            s.push_back(static_cast<char>(byte()));
+        }
+        return s;
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+};
+
+const clap_plugin_factory* factory() {
+    static const clap_plugin_factory* f = [] {
+        if (!clap_entry.init("fuzz")) {
+            std::abort();
+        }
+        return static_cast<const clap_plugin_factory*>(
+            clap_entry.get_factory(CLAP_PLUGIN_FACTORY_ID));
+    }();
+    return f;
+}
+
+struct Session {
+    tool::Host host;
+    const clap_plugin* plugin = nullptr;
+    const clap_plugin_params* params = nullptr;
+    const clap_plugin_state* state = nullptr;
+    const clap_plugin_audio_ports_config* configs = nullptr;
+    std::vector<clap_id> ids;
+    bool active = false;
+    bool processing = false;
+
+    Session() {
+        const clap_plugin_descriptor* d = factory()->get_plugin_descriptor(factory(), 0);
+        plugin = factory()->create_plugin(factory(), host.clap(), d->id);
+        if (plugin == nullptr || !plugin->init(plugin)) {
+            std::abort();
+        }
+        params =
+            static_cast<const clap_plugin_params*>(plugin->get_extension(plugin, CLAP_EXT_PARAMS));
+        state =
+            static_cast<const clap_plugin_state*>(plugin->get_extension(plugin, CLAP_EXT_STATE));
+        configs = static_cast<const clap_plugin_audio_ports_config*>(
+            plugin->get_extension(plugin, CLAP_EXT_AUDIO_PORTS_CONFIG));
+        for (uint32_t i = 0; i < params->count(plugin); ++i) {
+            clap_param_info info{};
+            if (params->get_info(plugin, i, &info)) {
+                ids.push_back(info.id);
+            }
+        }
+    }
+    ~Session() {
+        if (processing) {
+            plugin->stop_processing(plugin);
+        }
+        if (active) {
+            plugin->deactivate(plugin);
+        }
+        plugin->destroy(plugin);
+    }
+
+    clap_id pick_id(Input& in) {
+        const uint8_t b = in.byte();
+        return b < 230 && !ids.empty() ? ids[b % ids.size()] : in.u32();
+    }
+
+    void add_events(Input& in, tool::InputEvents& events, uint32_t frames) {
+        const uint32_t n = in.byte() % 6;
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t time =
+                in.byte() % 4 == 0 ? in.u32() : (frames > 0 ? in.u32() % frames : 0);
+            const clap_id id = pick_id(in);
+            switch (in.byte() % 3) {
+            case 0:
+                events.param_value(time, id, in.value());
+                break;
+            case 1:
+                events.param_mod(time, id, in.value() - 2.0);
+                break;
+            default: {
+                // A truncated parameter event must not be read past its size.
+                clap_event_header h{sizeof(clap_event_header), time, CLAP_CORE_EVENT_SPACE_ID,
+                                    CLAP_EVENT_PARAM_VALUE, 0};
+                events.raw(h);
+            }
+            }
+        }
+    }
+
+    std::vector<uint8_t> save() {
+        tool::MemoryOStream out;
+        if (!state->save(plugin, out.clap())) {
+            std::abort();
+        }
+        return out.bytes;
+    }
+
+    void step(Input& in) {
+        switch (in.byte() % 9) {
+        case 0: {
+            if (processing) {
+                break;
+            }
+            const double rate = in.byte() % 3 == 0 ? in.f64() : 8000.0 + in.byte() * 700.0;
+            const uint32_t max_frames = in.byte() % 8 == 0 ? 0 : 1 + in.u32() % 4096;
+            active = plugin->activate(plugin, rate, 1, max_frames);
+            break;
+        }
+        case 1: {
+            const uint32_t frames = in.byte() % 4 == 0 ? in.u32() % 9000 : in.byte() * 4u;
+            const uint32_t in_ch = in.byte() % 4;
+            const uint32_t out_ch = in.byte() % 4;
+            tool::AudioBuffers audio(in_ch, out_ch, frames, in.byte() % 2 == 0);
+            audio.input_ports = in.byte() % 5 == 0 ? 0 : 1;
+            audio.output_ports = in.byte() % 5 == 0 ? 0 : 1;
+            for (auto& c : audio.input) {
+                for (float& x : c) {
+                    x = static_cast<float>(in.value() - 2.0);
+                }
+            }
+            tool::InputEvents events;
+            add_events(in, events, frames);
+            tool::OutputEvents out;
+            audio.process(plugin, &events, &out);
+            break;
+        }
+        case 2: {
+            const uint32_t size = in.byte() % 40;
+            std::vector<char> buffer(size + 1, '\x55');
+            params->value_to_text(plugin, pick_id(in), in.value(), buffer.data(), size);
+            if (buffer[size] != '\x55') {
+                std::abort(); // wrote past the host's buffer
+            }
+            double v = 0.0;
+            params->get_value(plugin, pick_id(in), &v);
+            const std::string t = in.text();
+            params->text_to_value(plugin, pick_id(in), t.c_str(), &v);
+            clap_param_info info{};
+            params->get_info(plugin, in.u32() % 100, &info);
+            break;
+        }
+        case 3: {
+            tool::InputEvents events;
+            add_events(in, events, 0);
+            tool::OutputEvents out;
+            params->flush(plugin, events.clap(), out.clap());
+            break;
+        }
+        case 4: {
+            // Arbitrary bytes behind a length prefix that is usually right.
+            const std::string body = in.text() + in.text();
+            uint64_t length = body.size();
+            if (in.byte() % 4 == 0) {
+                length = (static_cast<uint64_t>(in.u32()) << 32) | in.u32();
+            }
+            std::vector<uint8_t> bytes(8);
+            for (int i = 0; i < 8; ++i) {
+                bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (8 * i));
+            }
+            bytes.insert(bytes.end(), body.begin(), body.end());
+            const std::vector<uint8_t> before = save();
+            tool::MemoryIStream stream(bytes, 1 + in.byte() % 16);
+            if (!state->load(plugin, stream.clap()) && save() != before) {
+                std::abort(); // a refused load changed something
+            }
+            break;
+        }
+        case 5:
+            if (!active) {
+                configs->select(plugin, in.byte() % 3);
+            }
+            break;
+        case 6:
+            if (active) {
+                if (processing) {
+                    plugin->stop_processing(plugin);
+                    processing = false;
+                }
+                plugin->deactivate(plugin);
+                active = false;
+            }
+            break;
+        case 7:
+            if (active && !processing) {
+                processing = plugin->start_processing(plugin);
+            } else if (processing) {
+                plugin->stop_processing(plugin);
+                processing = false;
+            }
+            break;
+        default:
+            if (active) {
+                plugin->reset(plugin);
+            }
+            break;
+        }
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Input in(data, size);
+    Session session;
+    for (int steps = 0; steps < 64 && !in.empty(); ++steps) {
+        session.step(in);
+    }
+    return 0;
+}
