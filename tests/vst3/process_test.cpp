@@ -120,6 +120,47 @@ TEST_F(Vst3Process, CallsWithoutAudioStillApplyParameters) {
     }
 }
 
+TEST_F(Vst3Process, MalformedCallsNeitherCrashNorLeaveGarbage) {
+    std::vector<float> in_l(256, 0.5f), in_r(256, 0.5f), out_l(256, 9.0f), out_r(256, 9.0f);
+    struct Case {
+        const char* name;
+        int32 frames;
+        int32 in_channels;
+        bool null_inputs;
+        bool null_second_output;
+        bool zeroed_right; // the right output must read 0 afterwards
+    };
+    const Case cases[] = {
+        {"negative sample count", -5, 2, false, false, false},
+        {"input bus missing", 256, 2, true, false, true},
+        {"input with one channel", 256, 1, false, false, true},
+        {"second output buffer null", 256, 2, false, true, false},
+    };
+    for (const Case& c : cases) {
+        std::fill(out_l.begin(), out_l.end(), 9.0f);
+        std::fill(out_r.begin(), out_r.end(), 9.0f);
+        float* ins[2] = {in_l.data(), in_r.data()};
+        float* outs[2] = {out_l.data(), c.null_second_output ? nullptr : out_r.data()};
+        AudioBusBuffers in_bus{};
+        in_bus.numChannels = c.in_channels;
+        in_bus.channelBuffers32 = ins;
+        AudioBusBuffers out_bus{};
+        out_bus.numChannels = 2;
+        out_bus.channelBuffers32 = outs;
+        ProcessData data{};
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = c.frames;
+        data.numInputs = 1;
+        data.numOutputs = 1;
+        data.inputs = c.null_inputs ? nullptr : &in_bus;
+        data.outputs = &out_bus;
+        EXPECT_EQ(plugin->processor->process(data), kResultOk) << c.name;
+        if (c.zeroed_right) {
+            EXPECT_EQ(out_r, std::vector<float>(256, 0.0f)) << c.name;
+        }
+    }
+}
+
 TEST_F(Vst3Test, SeparateAndSharedBuffersGiveTheSameAudio) {
     auto shared_plugin = make_instance();
     // Band 1 as a +12 dB bell at 1 kHz, set before activation so no glide runs.
