@@ -18,7 +18,7 @@ public:
           subcategories_(join_vst3_subcategories(binding.identity.subcategories)) {}
 
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
-        if (obj == nullptr) {
+        if (obj == nullptr || iid == nullptr) {
             return kInvalidArgument;
         }
         if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||

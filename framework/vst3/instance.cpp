@@ -13,7 +13,6 @@
 #include "framework/vst3/ref_count.h"
 #include "framework/vst3/strings.h"
 #include "pluginterfaces/base/ibstream.h"
-#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -65,9 +64,6 @@ private:
     IBStream& stream_;
 };
 
-// IComponent and IEditController declare setState and getState with one signature; these two
-// sides give each its own name, since the component's carry the document and the
-// controller's do nothing.
 tresult result_code(Vst3Result answer) {
     switch (answer) {
     case Vst3Result::ok:
@@ -80,6 +76,9 @@ tresult result_code(Vst3Result answer) {
     return kInvalidArgument;
 }
 
+// IComponent and IEditController declare setState and getState with one signature; these two
+// sides give each its own name, since the component's carry the document and the
+// controller's do nothing.
 class ComponentSide : public IComponent {
 public:
     tresult PLUGIN_API setState(IBStream* state) final { return load_component_state(state); }
@@ -120,7 +119,7 @@ public:
 
     // FUnknown ---------------------------------------------------------------------------
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
-        if (obj == nullptr) {
+        if (obj == nullptr || iid == nullptr) {
             return kInvalidArgument;
         }
         void* found = nullptr;
@@ -168,7 +167,8 @@ public:
         bus = BusInfo{};
         bus.mediaType = kAudio;
         bus.direction = dir;
-        bus.channelCount = static_cast<int32>(layout().output_channels);
+        const PortLayout& l = layout();
+        bus.channelCount = static_cast<int32>(dir == kInput ? l.input_channels : l.output_channels);
         const ClassIdentity& id = module_.identity;
         copy_utf16(dir == kInput ? id.input_bus_name : id.output_bus_name, bus.name,
                    std::size(bus.name));
@@ -395,6 +395,7 @@ public:
         return kResultOk;
     }
 
+    // No view yet: hosts fall back to their own generic parameter editor.
     IPlugView* PLUGIN_API createView(FIDString /*name*/) override { return nullptr; }
 
     // IUnitInfo --------------------------------------------------------------------------
