@@ -223,9 +223,7 @@ private:
         const uint32_t frames = p.frames_count;
         // Scratch holds scratch_frames_ per channel; only then may a block need several pieces.
         const uint32_t chunk = needs_scratch ? scratch_frames_ : std::max<uint32_t>(frames, 1);
-        const uint32_t event_count = p.in_events != nullptr && p.in_events->size != nullptr
-                                         ? p.in_events->size(p.in_events)
-                                         : 0;
+        const uint32_t event_count = event_count_of(p.in_events);
         const uint32_t out_channels =
             out != nullptr && out->data32 != nullptr ? out->channel_count : 0;
 
@@ -273,6 +271,11 @@ private:
         if (out != nullptr && p.audio_outputs != nullptr) {
             p.audio_outputs[0].constant_mask = 0;
         }
+    }
+
+    static uint32_t event_count_of(const clap_input_events* list) {
+        return list != nullptr && list->size != nullptr && list->get != nullptr ? list->size(list)
+                                                                                : 0;
     }
 
     static void move_or_clear(float* dst, const float* src, uint32_t n) {
@@ -446,7 +449,7 @@ private:
         }
         // Edits first, as in process, so that a host value of the same flush wins.
         uint32_t pushed = w->send_edits(out);
-        const uint32_t count = in != nullptr && in->size != nullptr ? in->size(in) : 0;
+        const uint32_t count = event_count_of(in);
         for (uint32_t i = 0; i < count; ++i) {
             ParamEvent event;
             if (w->translate(in->get(in, i), event)) {
