@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,21 @@ namespace pv::clap {
 namespace {
 
 constexpr uint32_t MAX_CHANNELS = ProcessDriver::max_channels;
+constexpr uint32_t MAX_SCRATCH_FRAMES = 8192;
 constexpr clap_id INPUT_PORT_ID = 0;
 constexpr clap_id OUTPUT_PORT_ID = 1;
+
+// The host's rate rounded to single precision; a value beyond float's range saturates to an
+// infinity instead of the undefined conversion.
+float to_single(double x) {
+    if (x > std::numeric_limits<float>::max()) {
+        return std::numeric_limits<float>::infinity();
+    }
+    if (x < -std::numeric_limits<float>::max()) {
+        return -std::numeric_limits<float>::infinity();
+    }
+    return static_cast<float>(x);
+}
 
 const char* port_type_of(uint32_t channels) {
     switch (channels) {
@@ -99,16 +113,16 @@ private:
         if (w == nullptr) {
             return false;
         }
-        // Room for output channels the host leaves out; at least one frame so that a block
-        // always makes progress.
-        const uint32_t scratch_frames = std::max<uint32_t>(max_frames, 1);
+        // Stand-ins for output channels the host leaves out. Bounded, whatever the host
+        // promises: a longer block then goes through in pieces of this size.
+        const uint32_t scratch_frames = std::clamp<uint32_t>(max_frames, 1, MAX_SCRATCH_FRAMES);
         try {
             w->scratch_.assign(std::size_t{MAX_CHANNELS} * scratch_frames, 0.0f);
         } catch (const std::bad_alloc&) {
             return false;
         }
         w->scratch_frames_ = scratch_frames;
-        const AudioSettings settings{static_cast<float>(sample_rate), min_frames, max_frames,
+        const AudioSettings settings{to_single(sample_rate), min_frames, max_frames,
                                      w->render_mode_};
         w->active_ = w->binding_->driver().activate(settings);
         return w->active_;
