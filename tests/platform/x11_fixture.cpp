@@ -3,6 +3,7 @@
 #include <ostream>
 #include <stb/stb_image_write.h>
 
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -26,6 +27,19 @@ bool Image::write_png(const std::string& path) const {
 
 Xvfb& xvfb() {
     static Xvfb server;
+    // One GLX connection held to the end keeps Mesa's driver loaded, so that the allocations it
+    // keeps for the process's life are attributed to it (and suppressed) in the leak check.
+    static Display* keeper = [] {
+        Display* d = server.ok() ? XOpenDisplay(server.display().c_str()) : nullptr;
+        if (d) {
+            int n = 0;
+            const int attrs[] = {GLX_RENDER_TYPE, GLX_RGBA_BIT, 0};
+            if (GLXFBConfig* c = glXChooseFBConfig(d, DefaultScreen(d), attrs, &n))
+                XFree(c);
+        }
+        return d;
+    }();
+    (void)keeper;
     return server;
 }
 

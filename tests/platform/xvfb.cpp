@@ -7,12 +7,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace pv::test {
 
@@ -22,12 +20,6 @@ Xvfb::Xvfb() {
         error_ = "pipe failed";
         return;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    // Keep the server's chatter out of the test log.
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string fd_text = std::to_string(fds[1]);
     std::vector<std::string> args = {"Xvfb",       "-displayfd",   fd_text,     "-screen",
                                      "0",          "3000x2000x24", "-nolisten", "tcp",
@@ -36,13 +28,21 @@ Xvfb::Xvfb() {
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-        pid_ = -1;
+    pid_ = fork();
+    if (pid_ == 0) {
+        // The server goes with the test process, however that ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         close(fds[0]);
-        error_ = std::string("cannot start Xvfb: ") + std::strerror(rc);
+        const int null_fd = open("/dev/null", O_WRONLY);
+        dup2(null_fd, 1);
+        dup2(null_fd, 2);
+        execvp("Xvfb", argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid_ < 0) {
+        close(fds[0]);
+        error_ = std::string("cannot start Xvfb: ") + std::strerror(errno);
         return;
     }
     std::string number;
