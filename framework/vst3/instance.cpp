@@ -13,6 +13,7 @@
 #include "framework/vst3/ref_count.h"
 #include "framework/vst3/strings.h"
 #include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -484,11 +485,17 @@ private:
     // gui::ParamEditContext: the editor's edits, on the editor thread. A set applies the value
     // at once, so the editor's next frame and the next block see it, and tells the host, which
     // records it and sends it back through process.
+    // The call runs outside the lock on a reference of its own, so a host that answers an edit
+    // by setting a new handler does not deadlock.
     template <typename Call>
     void with_handler(Call&& call) {
-        std::lock_guard lock(handler_mutex_);
-        if (handler_ != nullptr) {
-            call(*handler_);
+        IPtr<IComponentHandler> handler;
+        {
+            std::lock_guard lock(handler_mutex_);
+            handler = handler_;
+        }
+        if (handler) {
+            call(*handler);
         }
     }
     void begin_edit(uint32_t id) override {
