@@ -339,14 +339,32 @@ double rms(const std::vector<float>& x, size_t from, size_t to) {
     return std::sqrt(sum / static_cast<double>(to - from));
 }
 
-// Band 4 (bell at 1 kHz, Q 1) at +6 dB: a 1 kHz sine comes out 6 dB louder, whether the host
-// hands separate or shared buffers.
+// Band 4 (bell at 1 kHz, Q 1) at +6 dB: a 1 kHz sine comes out 6 dB louder with separate or
+// shared buffers, in the mono layout, and when the host hands fewer channels than the layout.
 TEST(ClapHost, BellGainAtItsCentre) {
     constexpr uint32_t block = 512;
     constexpr uint32_t blocks = 60;
+    struct Case {
+        const char* what;
+        bool mono_layout;
+        uint32_t in_channels, out_channels;
+        bool in_place;
+    };
+    const Case cases[] = {
+        {"stereo, separate buffers", false, 2, 2, false},
+        {"stereo, shared buffers", false, 2, 2, true},
+        {"mono layout", true, 1, 1, false},
+        {"stereo layout, one host channel", false, 1, 1, false},
+    };
     std::vector<std::vector<float>> results;
-    for (bool in_place : {false, true}) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Plugin p;
+        if (c.mono_layout) {
+            const auto* configs =
+                p.instance.extension<clap_plugin_audio_ports_config>(CLAP_EXT_AUDIO_PORTS_CONFIG);
+            ASSERT_TRUE(configs->select(p.instance.plugin(), 1));
+        }
         ASSERT_TRUE(p.instance.activate(48000.0, 1, block));
         ASSERT_TRUE(p.instance.start_processing());
         InputEvents events;
@@ -354,23 +372,25 @@ TEST(ClapHost, BellGainAtItsCentre) {
         events.param_value(0, id_of("gain_4"), (6.0 + 18.0) / 36.0);
         std::vector<float> input, output;
         for (uint32_t b = 0; b < blocks; ++b) {
-            AudioBuffers audio(2, 2, block, in_place);
+            AudioBuffers audio(c.in_channels, c.out_channels, block, c.in_place);
             for (uint32_t i = 0; i < block; ++i) {
                 const double t = static_cast<double>(b * block + i) / 48000.0;
                 const auto x =
                     static_cast<float>(0.25 * std::sin(2.0 * std::numbers::pi * 1000.0 * t));
-                audio.input[0][i] = x;
-                audio.input[1][i] = x;
+                for (auto& channel : audio.input) {
+                    channel[i] = x;
+                }
                 input.push_back(x);
             }
             EXPECT_EQ(audio.process(p.instance, b == 0 ? &events : nullptr, nullptr),
                       CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);
-            output.insert(output.end(), audio.result(1).begin(), audio.result(1).end());
+            const auto& out = audio.result(c.out_channels - 1);
+            output.insert(output.end(), out.begin(), out.end());
         }
         const size_t from = output.size() - 9600; // well past the 15 ms glide
         const double gain_db =
             20.0 * std::log10(rms(output, from, output.size()) / rms(input, from, input.size()));
-        EXPECT_NEAR(gain_db, 6.0, 0.05) << (in_place ? "shared" : "separate");
+        EXPECT_NEAR(gain_db, 6.0, 0.05);
         results.push_back(std::move(output));
     }
     EXPECT_EQ(results[0], results[1]);
