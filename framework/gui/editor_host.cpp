@@ -28,7 +28,7 @@ EditorHost::~EditorHost() {
 
 bool EditorHost::set_scale(double factor) {
     std::lock_guard lock(mutex_);
-    if (window_ || !std::isfinite(factor) || factor <= 0.0 || factor > 16.0)
+    if (window_ || !std::isfinite(factor) || factor <= 0.0)
         return false;
     editor_->scale = static_cast<float>(factor);
     return true;

@@ -32,9 +32,12 @@ void show_panel(ImGuiID id, const ImRect& rect, const PanelFrame& frame, Edge se
         // The edge reacts like a resizable panel's, though the fixed width range holds it.
         const ImVec2 saved = ImGui::GetCursorScreenPos();
         ImGui::SetCursorScreenPos(rect.Min);
+        // The edge lies inside the margin, which the panel's own clipping leaves out.
+        ImGui::PushClipRect(rect.Min, rect.Max, false);
         ImGui::PushID("resize_edge");
         ImGui::InvisibleButton("edge", ImVec2(PANEL_RESIZE_EDGE_WIDTH, size.y));
         ImGui::PopID();
+        ImGui::PopClipRect();
         if (ImGui::IsItemActive()) {
             width = 2.f;
             colour = IM_COL32(255, 255, 255, 255);

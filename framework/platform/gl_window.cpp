@@ -11,6 +11,7 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 #include <X11/keysym.h>
 
 namespace pv::platform {
@@ -153,6 +154,30 @@ Modifiers modifiers_of(unsigned int state) {
     return m;
 }
 
+// The X font cursor for an ImGui cursor shape; 0 is the parent's (the default arrow).
+unsigned int font_cursor_of(int shape) {
+    switch (shape) {
+    case ImGuiMouseCursor_TextInput:
+        return XC_xterm;
+    case ImGuiMouseCursor_ResizeAll:
+        return XC_fleur;
+    case ImGuiMouseCursor_ResizeNS:
+        return XC_sb_v_double_arrow;
+    case ImGuiMouseCursor_ResizeEW:
+        return XC_sb_h_double_arrow;
+    case ImGuiMouseCursor_ResizeNESW:
+        return XC_bottom_left_corner;
+    case ImGuiMouseCursor_ResizeNWSE:
+        return XC_bottom_right_corner;
+    case ImGuiMouseCursor_Hand:
+        return XC_hand2;
+    case ImGuiMouseCursor_NotAllowed:
+        return XC_X_cursor;
+    default:
+        return 0;
+    }
+}
+
 uint32_t to_pixels(uint32_t points, float scale) {
     const double px = std::round(static_cast<double>(points) * scale);
     return static_cast<uint32_t>(std::clamp(px, 1.0, 16384.0));
@@ -167,6 +192,8 @@ struct GlWindow::X11 {
     GLXContext context = nullptr;
     bool renderer_ready = false;
     bool destroyed = false; // the host destroyed its window, and ours with it
+    int cursor_shape = ImGuiMouseCursor_Arrow;
+    Cursor cursor = 0;
 };
 
 GlWindow::GlWindow() : x_(std::make_unique<X11>()) {}
@@ -330,6 +357,8 @@ GlWindow::~GlWindow() {
         ErrorTrap trap(x.display);
         if (x.context)
             glXDestroyContext(x.display, x.context);
+        if (x.cursor)
+            XFreeCursor(x.display, x.cursor);
         if (x.window)
             XDestroyWindow(x.display, x.window);
         if (x.colormap)
@@ -491,6 +520,7 @@ void GlWindow::frame(const FrameBody& body) {
         &input_left_);
     repaint_at_ = ui.repaint_at();
     ++frames_;
+    update_cursor(ImGui::GetMouseCursor());
 
     glViewport(0, 0, static_cast<GLsizei>(to_pixels(width_, scale_)),
                static_cast<GLsizei>(to_pixels(height_, scale_)));
@@ -499,6 +529,24 @@ void GlWindow::frame(const FrameBody& body) {
     ImGui_ImplOpenGL3_RenderDrawData(draw);
     glXSwapBuffers(x.display, x.window);
     glFinish();
+}
+
+void GlWindow::update_cursor(int shape) {
+    X11& x = *x_;
+    if (shape == x.cursor_shape)
+        return;
+    x.cursor_shape = shape;
+    if (x.cursor) {
+        XFreeCursor(x.display, x.cursor);
+        x.cursor = 0;
+    }
+    if (const unsigned int font = font_cursor_of(shape))
+        x.cursor = XCreateFontCursor(x.display, font);
+    if (x.cursor)
+        XDefineCursor(x.display, x.window, x.cursor);
+    else
+        XUndefineCursor(x.display, x.window);
+    XFlush(x.display);
 }
 
 void GlWindow::resize(uint32_t width, uint32_t height) {

@@ -59,6 +59,7 @@ private:
     struct X11;
     GlWindow();
     bool drain_events();
+    void update_cursor(int imgui_cursor);
 
     std::unique_ptr<X11> x_;
     std::unique_ptr<ImGuiSession> session_;

@@ -91,6 +91,32 @@ TEST(Layout, PanelFramesHaveTheirMarginsAndFills) {
     });
 }
 
+TEST(Layout, TheSidePanelEdgeReactsToThePointerButKeepsTheWidth) {
+    HeadlessEditor h;
+    h.state().view_mode = ViewMode::ResonanceView;
+    h.run_frames(2);
+    auto cursor = [&] {
+        int c = 0;
+        h.session.with_current([&] { c = ImGui::GetMouseCursor(); });
+        return c;
+    };
+    h.move_pointer(600.f, 250.f);
+    h.run_frames(2);
+    EXPECT_EQ(cursor(), ImGuiMouseCursor_Arrow);
+    h.move_pointer(686.f, 250.f);
+    h.run_frames(2);
+    EXPECT_EQ(cursor(), ImGuiMouseCursor_ResizeEW);
+    h.press();
+    h.run_frames(1);
+    h.move_pointer(500.f, 250.f);
+    h.run_frames(2);
+    EXPECT_EQ(cursor(), ImGuiMouseCursor_ResizeEW);
+    h.release();
+    h.run_frames(2);
+    EXPECT_EQ(panel(h, side_panel_id()), (Rect{685, 36, 900, 472}));
+    EXPECT_TRUE(h.edits.edits.empty());
+}
+
 TEST(Style, SetupStyleKeepsTheDarkLookWithTheEditorsFill) {
     HeadlessEditor h;
     ImGuiStyle dark;
