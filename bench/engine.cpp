@@ -79,8 +79,8 @@ void run_setup(benchmark::State& state, const std::vector<Setting>& settings) {
     for (const Setting& s : settings) {
         const std::string id = s.band > 0 ? std::string(s.id) + "_" + std::to_string(s.band) : s.id;
         const std::ptrdiff_t index = hooks->listing.index_of(pv::param_hash(id));
-        driver.push_event({0, static_cast<std::uint32_t>(index), pv::ParamEventKind::value,
-                           s.normalized});
+        driver.push_event(
+            {0, static_cast<std::uint32_t>(index), pv::ParamEventKind::value, s.normalized});
     }
     driver.start_processing();
     std::vector<float> in_l;
@@ -116,14 +116,20 @@ std::vector<Setting> bells(bool dynamic) {
     return s;
 }
 
-void BM_AllBandsOff(benchmark::State& state) { run_setup(state, {}); }
-void BM_EightStaticBells(benchmark::State& state) { run_setup(state, bells(false)); }
-void BM_EightDynamicBells(benchmark::State& state) { run_setup(state, bells(true)); }
+void BM_AllBandsOff(benchmark::State& state) {
+    run_setup(state, {});
+}
+void BM_EightStaticBells(benchmark::State& state) {
+    run_setup(state, bells(false));
+}
+void BM_EightDynamicBells(benchmark::State& state) {
+    run_setup(state, bells(true));
+}
 
 void BM_EightDynamicMixed(benchmark::State& state) {
     std::vector<Setting> s = bells(true);
     for (int n = 1; n <= 8; ++n) {
-        s.push_back({"split", n, float(n % 3) * 0.5f});  // Normal, Transient, Sustain
+        s.push_back({"split", n, float(n % 3) * 0.5f});      // Normal, Transient, Sustain
         s.push_back({"mode", n, float((n / 2) % 3) * 0.5f}); // Stereo, Mid, Side
     }
     // Bands 1 and 8 become 24 dB/oct cuts.

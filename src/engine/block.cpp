@@ -6,6 +6,7 @@
 
 #include "src/engine/band.h"
 #include "src/engine/biquad.h"
+#include "src/engine/chain.h"
 #include "src/plugin.h"
 
 namespace pv {
@@ -23,17 +24,6 @@ constexpr std::int32_t SPLIT_TRANSIENT = 1;
 constexpr std::int32_t SPLIT_SUSTAIN = 2;
 constexpr float DYNAMIC_RANGE_MIN_DB = 0.05f;
 constexpr float MAX_BAND_GAIN_DB = 24.0f;
-
-// What a band's discrete parameters say for the samples between two control points. They are
-// read once at the control point; a change between two reads cannot be told from one that
-// arrived a few samples later.
-struct BandPlan {
-    std::uint32_t index = 0;
-    std::uint32_t mode = 0; // 0 Stereo, 1 Mid, 2 Side
-    bool cascade = false;
-    bool level_on = false;
-    bool transient_on = false;
-};
 
 // Advances a smoother n samples exactly as n reads would; free once it rests.
 inline void skip_smoothed(FloatParameter& p, std::uint32_t n) noexcept {
@@ -119,7 +109,9 @@ void drop_band_smoothed(EqParams& params, std::uint32_t n) noexcept {
     }
 }
 
-int plan_bands(const EqParams& params, BandPlan* plans) noexcept {
+// The discrete parameters are read once per stretch, at its control point; a change between two
+// reads cannot be told from one that arrived a few samples later.
+int plan_bands(EqPlugin& plugin, const EqParams& params, BandPlan* plans) noexcept {
     int count = 0;
     for (int j = 0; j < kBandCount; ++j) {
         const BandParams& p = params.bands[j];
@@ -129,7 +121,7 @@ int plan_bands(const EqParams& params, BandPlan* plans) noexcept {
         const std::uint32_t shape = static_cast<std::uint32_t>(p.shape.index());
         const std::int32_t split = p.split.index();
         BandPlan& plan = plans[count++];
-        plan.index = static_cast<std::uint32_t>(j);
+        plan.band = &plugin.bands[j];
         plan.mode = stereo_mode_of(p.mode.index());
         plan.cascade =
             p.slope.index() == SLOPE_24DB && (shape == SHAPE_LOW_CUT || shape == SHAPE_HIGH_CUT);
@@ -137,28 +129,6 @@ int plan_bands(const EqParams& params, BandPlan* plans) noexcept {
         plan.transient_on = split == SPLIT_TRANSIENT || split == SPLIT_SUSTAIN;
     }
     return count;
-}
-
-// The eight bands in series over one stretch of samples; every detector hears the input mid.
-void run_bands(EqPlugin& plugin, const BandPlan* plans, int count, const EnvelopeCoeffs& env,
-               float* xl, float* xr, std::uint32_t len) noexcept {
-    for (std::uint32_t k = 0; k < len; ++k) {
-        const float m_in = (xl[k] + xr[k]) * 0.5f;
-        float l = xl[k];
-        float r = xr[k];
-        for (int b = 0; b < count; ++b) {
-            const BandPlan& plan = plans[b];
-            BandDsp& band = plugin.bands[plan.index];
-            if (plan.level_on || plan.transient_on) {
-                update_band_detector(band, m_in, env, plan.level_on, plan.transient_on);
-            }
-            const StereoSample y = process_band_sample(band, l, r, plan.mode, plan.cascade);
-            l = y.left;
-            r = y.right;
-        }
-        xl[k] = l;
-        xr[k] = r;
-    }
 }
 
 void run_solo(EqPlugin& plugin, std::uint32_t mode, float* xl, float* xr,
@@ -202,17 +172,24 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
     float pk_l = 0.0f;
     float pk_r = 0.0f;
     float last_db = 0.0f;
-    float last_g = 1.0f;
+    float last_g = db_to_gain(0.0f);
+    FloatParameter& out_gain = params.out_gain;
 
     for (std::uint32_t start = 0; start < frames; start += CONTROL_INTERVAL) {
         const std::uint32_t len = std::min(CONTROL_INTERVAL, frames - start);
-        // Per-sample output gain; the power runs only when the smoothed value moved.
+        // Per-sample output gain; the power runs only when the smoothed value moved, and a
+        // resting smoother gives its target for the whole stretch.
         float g[CONTROL_INTERVAL];
         for (std::uint32_t k = 0; k < len; ++k) {
-            const float db = params.out_gain.next_smoothed();
-            if (!(db == last_db) || (start == 0 && k == 0)) {
+            const bool resting = out_gain.smoother().steps_left() <= 0;
+            const float db = out_gain.next_smoothed();
+            if (!(db == last_db)) {
                 last_db = db;
                 last_g = db_to_gain(db);
+            }
+            if (resting) {
+                std::fill(g + k, g + len, last_g);
+                break;
             }
             g[k] = last_g;
         }
@@ -228,34 +205,43 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
 
         float xl[CONTROL_INTERVAL];
         float xr[CONTROL_INTERVAL];
+        float mid[CONTROL_INTERVAL];
+        std::copy_n(left + start, len, xl);
+        std::copy_n(right != nullptr ? right + start : left + start, len, xr);
+        SampleRing& pre = *plugin.pre_ring;
         for (std::uint32_t k = 0; k < len; ++k) {
-            const float l = left[start + k];
-            const float r = right != nullptr ? right[start + k] : l;
-            xl[k] = l;
-            xr[k] = r;
-            plugin.pre_ring->push((l + r) * 0.5f);
+            mid[k] = (xl[k] + xr[k]) * 0.5f;
+            pre.push(mid[k]);
         }
 
         // Bypassed audio passes bit for bit: no bands, no solo, no output gain.
-        if (!bypass && solo >= 0) {
-            run_solo(plugin, stereo_mode_of(params.bands[solo].mode.index()), xl, xr, len);
-        } else if (!bypass) {
-            BandPlan plans[kBandCount];
-            const int count = plan_bands(params, plans);
-            run_bands(plugin, plans, count, env, xl, xr, len);
+        if (!bypass) {
+            if (solo >= 0) {
+                run_solo(plugin, stereo_mode_of(params.bands[solo].mode.index()), xl, xr, len);
+            } else {
+                BandPlan plans[kBandCount];
+                const int count = plan_bands(plugin, params, plans);
+                run_detectors(plans, count, env, mid, len);
+                run_band_chain(plans, count, xl, xr, len);
+            }
+            for (std::uint32_t k = 0; k < len; ++k) {
+                xl[k] = g[k] * xl[k];
+                xr[k] = g[k] * xr[k];
+            }
         }
 
+        std::copy_n(xl, len, left + start);
+        if (right != nullptr) {
+            std::copy_n(xr, len, right + start);
+        }
+        SampleRing& post = *plugin.post_ring;
         for (std::uint32_t k = 0; k < len; ++k) {
-            const float ol = bypass ? xl[k] : g[k] * xl[k];
-            const float orr = bypass ? xr[k] : g[k] * xr[k];
-            left[start + k] = ol;
-            if (right != nullptr) {
-                right[start + k] = orr;
-            }
-            plugin.post_ring->push((ol + orr) * 0.5f);
-            // fmax keeps the peak when the sample is not a number.
-            pk_l = std::fmax(pk_l, std::fabs(ol));
-            pk_r = std::fmax(pk_r, std::fabs(orr));
+            post.push((xl[k] + xr[k]) * 0.5f);
+            // A sample that is not a number compares false and leaves the peak.
+            const float al = std::fabs(xl[k]);
+            const float ar = std::fabs(xr[k]);
+            pk_l = al > pk_l ? al : pk_l;
+            pk_r = ar > pk_r ? ar : pk_r;
         }
     }
 
