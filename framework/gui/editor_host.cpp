@@ -188,8 +188,13 @@ void EditorHost::run_frame() {
 void EditorHost::apply_size_request_locked() {
     EditorWindowState& ws = *editor_->window_state;
     const std::optional<WindowSize> wanted = ws.take_requested_size();
-    if (!wanted || *wanted == ws.size())
+    if (!wanted || *wanted == ws.size()) {
+        // A state load sets the size directly (and asks the host itself): follow it.
+        const WindowSize size = ws.size();
+        if (window_ && (window_->width() != size.width || window_->height() != size.height))
+            window_->resize(size.width, size.height);
         return;
+    }
     const WindowSize previous = ws.size();
     // The size changes first: a host that answers by calling set_size with the new pixel size
     // must find it equal to the editor size.

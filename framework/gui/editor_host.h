@@ -52,6 +52,8 @@ public:
     void close();
     bool is_open() const;
 
+    // A size that changes without a request (a state load, which asks the host itself) is
+    // followed by the window after the next frame, without calling the handler.
     void set_resize_handler(ResizeHandler handler);
 
     // The child window's X id (0 while closed), frames run since the instance was made, and the

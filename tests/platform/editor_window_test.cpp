@@ -197,10 +197,21 @@ TEST(EditorWindow, ASizeRequestGoesToTheHostAndResizesTheWindowWhenAccepted) {
     EXPECT_EQ(w, 2400);
     EXPECT_EQ(h, 1400);
     loop.run_for(40);
-    const Image img = parent.screenshot();
+    Image img = parent.screenshot();
     img.write_png(artefact_path("editor_resized_1200x700_x2.png"));
     expect_fill(img, 2300, 1300, {12, 13, 17}); // the graph reaches the new corner area
     expect_fill(img, 1200, 1390, {16, 18, 22}); // the bottom bar moved down
+
+    // A state load sets the size itself and asks the host on its own: the window follows.
+    ws.set_size(WindowSize{1000, 640});
+    loop.run_for(40);
+    EXPECT_EQ(asked.size(), 2u);
+    ASSERT_TRUE(parent.window_size(inst.host.window_id(), &w, &h));
+    EXPECT_EQ(w, 2000);
+    EXPECT_EQ(h, 1280);
+    img = parent.screenshot();
+    expect_fill(img, 1000, 1270, {16, 18, 22});
+    expect_fill(img, 2300, 1300, {255, 0, 255});
 }
 
 TEST(EditorWindow, DraggingTheCornerWithThePointerAsksForANewSize) {
