@@ -22,6 +22,8 @@ ImGuiSession::ImGuiSession(float scale) : scale_(scale > 0.f ? scale : 1.f) {
     io.IniFilename = nullptr; // a plug-in writes no files
     io.LogFilename = nullptr;
     io.DisplayFramebufferScale = ImVec2(scale_, scale_);
+    // A focused widget is activated from the keyboard too (Space), as a click is.
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     install_key_map(io);
     fonts_ok_ = add_editor_fonts(*io.Fonts, scale_);
     ImGui::SetCurrentContext(previous);

@@ -228,6 +228,23 @@ TEST(Input, APressAndReleaseBetweenTwoFramesStillClick) {
     });
     EXPECT_EQ(wheel_seen, 100.f);
     EXPECT_TRUE(delete_pressed);
+
+    // The keyboard activates the focused widget: an arrow key focuses the button, Space is its
+    // click.
+    key.down = false;
+    input.push(key);
+    frame();
+    for (platform::Key k : {platform::Key::Down, platform::Key::Space})
+        for (bool down : {true, false}) {
+            platform::InputEvent e;
+            e.kind = platform::InputEvent::Kind::Key;
+            e.key = k;
+            e.down = down;
+            input.push(e);
+        }
+    for (int i = 0; i < 5; ++i)
+        frame();
+    EXPECT_EQ(clicks, 2);
 }
 
 } // namespace
