@@ -4,11 +4,8 @@
 #include "framework/clap/abi.h"
 #include "framework/clap/binding.h"
 #include "framework/clap/wrapper.h"
-#include "framework/process/driver.h"
-#include "src/engine/block.h"
 #include "src/identity.h"
-#include "src/plugin.h"
-#include "src/saved_state.h"
+#include "src/plugin_host.h"
 
 #include <array>
 #include <cmath>
@@ -40,34 +37,24 @@ constexpr std::array<clap::PortLayout, SUPPORTED_PORT_LAYOUTS.size()> port_layou
 
 constexpr auto PORT_LAYOUTS = port_layouts();
 
-class EqClapPlugin final : public clap::PluginBinding, private ProcessHooks {
+class EqClapPlugin final : public clap::PluginBinding, private EqPluginHost {
 public:
-    EqClapPlugin()
-        : plugin_(construct_plugin()), listing_(make_param_listing(plugin_.params)),
-          driver_(*this) {}
-
     void connect(clap::HostLink& link) override { link_ = &link; }
-    ProcessDriver& driver() override { return driver_; }
-    const ParamListing& listing() const override { return listing_; }
+    ProcessDriver& driver() override { return process_driver(); }
+    const ParamListing& listing() const override { return param_listing(); }
     std::span<const clap::PortLayout> layouts() const override { return PORT_LAYOUTS; }
     clap::PortNames port_names() const override { return {INPUT_PORT_NAME, OUTPUT_PORT_NAME}; }
 
-    std::optional<std::string> save_state() override {
-        return write_state_json(*plugin_.params, listing_.entries());
-    }
-
+    std::optional<std::string> save_state() override { return save_document(); }
     bool load_state(std::string_view bytes) override {
-        return load_state_json(
-            *plugin_.params, listing_.entries(), bytes,
-            [this](std::span<const uint32_t> named) { driver_.reprepare_after_load(named); },
-            [this] { request_editor_resize(); });
+        return load_document(bytes, [this] { request_editor_resize(); });
     }
 
 private:
     // After a load, an open editor window is asked to take the stored (or pending) size, at
     // once on the loading thread.
     void request_editor_resize() {
-        const EditorWindowState& window = *plugin_.params->editor_state;
+        const EditorWindowState& window = *params().editor_state;
         if (link_ == nullptr || !window.is_open()) {
             return;
         }
@@ -75,19 +62,6 @@ private:
         link_->request_resize(scaled(size.width, gui_scale_), scaled(size.height, gui_scale_));
     }
 
-    // ProcessHooks: called by the driver under the plug-in lock.
-    bool prepare(const AudioSettings& settings) override {
-        return prepare_audio(plugin_, settings);
-    }
-    void clear_filter_state() override { pv::clear_filter_state(plugin_); }
-    void process_piece(float* const* channels, uint32_t channel_count, uint32_t frames) override {
-        process_block(plugin_, channels, channel_count, frames);
-    }
-    std::span<const ParamEntry> parameters() const override { return listing_.entries(); }
-
-    EqPlugin plugin_;
-    const ParamListing listing_;
-    ProcessDriver driver_;
     clap::HostLink* link_ = nullptr; // the wrapper's, set at init
     // The host's GUI scale factor; 1 until clap.gui's set_scale is served.
     double gui_scale_ = 1.0;
