@@ -191,7 +191,7 @@ void EditorHost::apply_size_request_locked() {
     if (!wanted || *wanted == ws.size()) {
         // A state load sets the size directly (and asks the host itself): follow it.
         const WindowSize size = ws.size();
-        if (window_ && (window_->width() != size.width || window_->height() != size.height))
+        if (window_)
             window_->resize(size.width, size.height);
         return;
     }

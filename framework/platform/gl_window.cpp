@@ -178,9 +178,20 @@ unsigned int font_cursor_of(int shape) {
     }
 }
 
+// A project file may carry any size; the window itself stays within what a framebuffer can
+// hold without exhausting memory (the persisted size is left as it is).
+constexpr double MAX_WINDOW_PIXELS = 8192.0;
+
 uint32_t to_pixels(uint32_t points, float scale) {
     const double px = std::round(static_cast<double>(points) * scale);
-    return static_cast<uint32_t>(std::clamp(px, 1.0, 16384.0));
+    return static_cast<uint32_t>(std::clamp(px, 1.0, MAX_WINDOW_PIXELS));
+}
+
+// The window's size in points, bounded like its pixels so that ImGui never lays out beyond the
+// framebuffer.
+uint32_t to_points(uint32_t points, float scale) {
+    const double max_points = std::max(1.0, std::floor(MAX_WINDOW_PIXELS / scale));
+    return static_cast<uint32_t>(std::clamp(static_cast<double>(points), 1.0, max_points));
 }
 
 } // namespace
@@ -210,8 +221,8 @@ std::unique_ptr<GlWindow> GlWindow::open(const Config& config, std::string* erro
 
     std::unique_ptr<GlWindow> w(new GlWindow());
     w->scale_ = scale;
-    w->width_ = std::max<uint32_t>(config.width, 1);
-    w->height_ = std::max<uint32_t>(config.height, 1);
+    w->width_ = to_points(config.width, scale);
+    w->height_ = to_points(config.height, scale);
     X11& x = *w->x_;
     x.display = XOpenDisplay(nullptr);
     if (!x.display)
@@ -552,8 +563,12 @@ void GlWindow::update_cursor(int shape) {
 void GlWindow::resize(uint32_t width, uint32_t height) {
     if (x_->destroyed)
         return;
-    width_ = std::max<uint32_t>(width, 1);
-    height_ = std::max<uint32_t>(height, 1);
+    const uint32_t w = to_points(width, scale_);
+    const uint32_t h = to_points(height, scale_);
+    if (w == width_ && h == height_)
+        return;
+    width_ = w;
+    height_ = h;
     XResizeWindow(x_->display, x_->window, to_pixels(width_, scale_), to_pixels(height_, scale_));
     XFlush(x_->display);
     needs_frame_ = true;

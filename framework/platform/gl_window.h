@@ -48,7 +48,8 @@ public:
     bool pump(const FrameBody& body);
     // Runs one frame now, whatever is due.
     void frame(const FrameBody& body);
-    // Resizes the window to `width` x `height` points.
+    // Resizes the window to `width` x `height` points (bounded to 8192 pixels a side); nothing
+    // happens when that is its size already.
     void resize(uint32_t width, uint32_t height);
 
     // Frames run so far, for tests and the closed-window rule.

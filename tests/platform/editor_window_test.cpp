@@ -267,6 +267,37 @@ TEST(EditorWindow, OpenFailsCleanlyForAWindowThatDoesNotExist) {
     EXPECT_FALSE(inst.host.is_open());
     EXPECT_FALSE(inst.plugin.params->editor_state->is_open());
     EXPECT_FALSE(inst.host.last_error().empty());
+
+    // Without a display there is no window either, and no crash.
+    const std::string display = getenv("DISPLAY");
+    unsetenv("DISPLAY");
+    X11Parent parent(100, 100);
+    EXPECT_FALSE(inst.host.open(parent.window(), nullptr, &inst.edits));
+    setenv("DISPLAY", display.c_str(), 1);
+}
+
+TEST(EditorWindow, ALoadedSizeOfAnyValueOpensABoundedWindow) {
+    ASSERT_TRUE(xvfb().ok()) << xvfb().error();
+    X11Parent parent(400, 300);
+    for (WindowSize size : {WindowSize{0, 0}, WindowSize{100000, 3}, WindowSize{3, 4294967295u}}) {
+        ManualRunLoop loop;
+        Instance inst;
+        inst.plugin.params->editor_state->set_size(size);
+        ASSERT_TRUE(inst.host.open(parent.window(), &loop, &inst.edits));
+        loop.run_for(20);
+        int w = 0, h = 0;
+        ASSERT_TRUE(parent.window_size(inst.host.window_id(), &w, &h));
+        EXPECT_GE(w, 1);
+        EXPECT_LE(w, 8192);
+        EXPECT_GE(h, 1);
+        EXPECT_LE(h, 8192);
+        // The persisted size is the loaded one, whatever the window could take, and frames do
+        // not run on their own beyond the repaint rate.
+        EXPECT_EQ(inst.plugin.params->editor_state->size(), size);
+        const uint64_t frames = inst.host.frame_count();
+        loop.run_for(100);
+        EXPECT_LE(inst.host.frame_count() - frames, 6u);
+    }
 }
 
 TEST(EditorWindow, AHostThatDestroysItsWindowFirstStillClosesCleanly) {
