@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 
 #include "src/engine/band.h"
 #include "src/engine/biquad.h"
@@ -168,6 +169,10 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
     }
     float* const left = channel_count > 0 ? channels[0] : nullptr;
     float* const right = channel_count > 1 ? channels[1] : nullptr;
+    const auto at = [](const float* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    const std::uintptr_t bytes = std::uintptr_t{frames} * sizeof(float);
+    const bool in_place =
+        right != nullptr && (at(right) >= at(left) + bytes || at(left) >= at(right) + bytes);
 
     float pk_l = 0.0f;
     float pk_r = 0.0f;
@@ -180,6 +185,7 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
         // Per-sample output gain; the power runs only when the smoothed value moved, and a
         // resting smoother gives its target for the whole stretch.
         float g[CONTROL_INTERVAL];
+        bool out_gain_moving = true;
         for (std::uint32_t k = 0; k < len; ++k) {
             const bool resting = out_gain.smoother().steps_left() <= 0;
             const float db = out_gain.next_smoothed();
@@ -189,6 +195,7 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
             }
             if (resting) {
                 std::fill(g + k, g + len, last_g);
+                out_gain_moving = k > 0;
                 break;
             }
             g[k] = last_g;
@@ -203,11 +210,19 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
             continue;
         }
 
-        float xl[CONTROL_INTERVAL];
-        float xr[CONTROL_INTERVAL];
+        // Two separate channels are worked on in place; one channel, or two that share memory,
+        // through a copy, so each output sample is made from its own input pair.
+        float copy_l[CONTROL_INTERVAL];
+        float copy_r[CONTROL_INTERVAL];
+        float* xl = left + start;
+        float* xr = right != nullptr ? right + start : nullptr;
+        if (!in_place) {
+            std::copy_n(xl, len, copy_l);
+            std::copy_n(xr != nullptr ? xr : xl, len, copy_r);
+            xl = copy_l;
+            xr = copy_r;
+        }
         float mid[CONTROL_INTERVAL];
-        std::copy_n(left + start, len, xl);
-        std::copy_n(right != nullptr ? right + start : left + start, len, xr);
         SampleRing& pre = *plugin.pre_ring;
         for (std::uint32_t k = 0; k < len; ++k) {
             mid[k] = (xl[k] + xr[k]) * 0.5f;
@@ -224,15 +239,20 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
                 run_detectors(plans, count, env, mid, len);
                 run_band_chain(plans, count, xl, xr, len);
             }
-            for (std::uint32_t k = 0; k < len; ++k) {
-                xl[k] = g[k] * xl[k];
-                xr[k] = g[k] * xr[k];
+            // 1 x y is y to the bit, so unity gain costs nothing.
+            if (out_gain_moving || g[0] != 1.0f) {
+                for (std::uint32_t k = 0; k < len; ++k) {
+                    xl[k] = g[k] * xl[k];
+                    xr[k] = g[k] * xr[k];
+                }
             }
         }
 
-        std::copy_n(xl, len, left + start);
-        if (right != nullptr) {
-            std::copy_n(xr, len, right + start);
+        if (!in_place) {
+            std::copy_n(xl, len, left + start);
+            if (right != nullptr) {
+                std::copy_n(xr, len, right + start);
+            }
         }
         SampleRing& post = *plugin.post_ring;
         for (std::uint32_t k = 0; k < len; ++k) {

@@ -1,6 +1,7 @@
 #include "src/engine/chain.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace pv {
 
@@ -57,8 +58,8 @@ inline void unpack(const LanePair& p, BiquadSection& x, BiquadSection& y) noexce
 // |s| < 1e-24 becomes 0; NaN compares false and stays.
 template <typename V, typename VI>
 inline V flush(V s) noexcept {
-    const VI tiny = (s < STATE_FLUSH_BELOW) & (s > -STATE_FLUSH_BELOW);
-    return (V)((VI)s & ~tiny);
+    const V magnitude = (V)((VI)s & 0x7fffffff);
+    return (V)((VI)s & ~(VI)(magnitude < STATE_FLUSH_BELOW));
 }
 
 inline v2 run_pair(LanePair& p, v2 x) noexcept {
@@ -70,6 +71,14 @@ inline v2 run_pair(LanePair& p, v2 x) noexcept {
         p.a2 += p.d4;
         --p.ramp_left;
     }
+    const v2 y = p.b0 * x + p.s1;
+    p.s1 = flush<v2, v2i>(p.b1 * x - p.a1 * y + p.s2);
+    p.s2 = flush<v2, v2i>(p.b2 * x - p.a2 * y);
+    return y;
+}
+
+// As run_pair for a pair whose ramp has ended.
+inline v2 run_steady_pair(LanePair& p, v2 x) noexcept {
     const v2 y = p.b0 * x + p.s1;
     p.s1 = flush<v2, v2i>(p.b1 * x - p.a1 * y + p.s2);
     p.s2 = flush<v2, v2i>(p.b2 * x - p.a2 * y);
@@ -228,11 +237,245 @@ void run_detector_group(DetectorLanes& d, const float* mid, std::uint32_t len,
     store4(d.slow, slow);
 }
 
+// Stereo stages in series as a wavefront: at step t, stage j filters sample t - j, so all stages
+// of a step are independent and run side by side, two stages (left and right each) per vector.
+// Every stage still computes each sample exactly as process_sample does; only the moment at
+// which it does so differs. The wave fills and drains inside the stretch, so nothing is delayed.
+constexpr int MAX_WAVE_STAGES = 16;
+constexpr int MAX_WAVE_GROUPS = MAX_WAVE_STAGES / 2;
+
+struct Wave {
+    // Group g holds stage 2g in lanes 0 (left) and 1 (right), stage 2g + 1 in lanes 2 and 3.
+    alignas(16) float c[MAX_WAVE_GROUPS][10][4]; // b0 b1 b2 a1 a2, then their steps
+    alignas(16) float s1[MAX_WAVE_GROUPS][4];
+    alignas(16) float s2[MAX_WAVE_GROUPS][4];
+    alignas(16) std::int32_t ramp[MAX_WAVE_GROUPS][4];
+    BiquadSection* section[MAX_WAVE_STAGES][2];
+    int stages = 0;
+};
+
+void add_wave_stage(Wave& w, BiquadSection& l, BiquadSection& r) noexcept {
+    const int j = w.stages++;
+    const int g = j / 2;
+    const int lane = (j % 2) * 2;
+    w.section[j][0] = &l;
+    w.section[j][1] = &r;
+    const BiquadSection* both[2] = {&l, &r};
+    for (int ch = 0; ch < 2; ++ch) {
+        const BiquadSection& x = *both[ch];
+        const float v[10] = {x.coeffs.b0,     x.coeffs.b1,     x.coeffs.b2,     x.coeffs.a1,
+                             x.coeffs.a2,     x.coeff_step.b0, x.coeff_step.b1, x.coeff_step.b2,
+                             x.coeff_step.a1, x.coeff_step.a2};
+        for (int k = 0; k < 10; ++k) {
+            w.c[g][k][lane + ch] = v[k];
+        }
+        w.s1[g][lane + ch] = x.s1;
+        w.s2[g][lane + ch] = x.s2;
+        w.ramp[g][lane + ch] = x.ramp_left;
+    }
+}
+
+void store_wave(const Wave& w) noexcept {
+    for (int j = 0; j < w.stages; ++j) {
+        const int g = j / 2;
+        const int lane = (j % 2) * 2;
+        for (int ch = 0; ch < 2; ++ch) {
+            BiquadSection& x = *w.section[j][ch];
+            x.coeffs = {w.c[g][0][lane + ch], w.c[g][1][lane + ch], w.c[g][2][lane + ch],
+                        w.c[g][3][lane + ch], w.c[g][4][lane + ch]};
+            x.s1 = w.s1[g][lane + ch];
+            x.s2 = w.s2[g][lane + ch];
+            x.ramp_left = static_cast<std::uint16_t>(w.ramp[g][lane + ch]);
+        }
+    }
+}
+
+inline v4 vselect(v4i mask, v4 yes, v4 no) noexcept {
+    return (v4)(((v4i)yes & mask) | ((v4i)no & ~mask));
+}
+
+struct WaveGroup {
+    v4 b0, b1, b2, a1, a2;
+    v4 d0, d1, d2, d3, d4;
+    v4 s1, s2;
+    v4i ramp;
+};
+
+// One step of one group. `active` marks lanes whose stage has a sample at this step; the others
+// keep their state and ramp untouched.
+template <bool MASKED, bool RAMPING>
+inline v4 wave_step(WaveGroup& q, v4 x, v4i active) noexcept {
+    if constexpr (RAMPING) {
+        v4i on = q.ramp > 0;
+        if constexpr (MASKED) {
+            on &= active;
+        }
+        q.b0 = vselect(on, q.b0 + q.d0, q.b0);
+        q.b1 = vselect(on, q.b1 + q.d1, q.b1);
+        q.b2 = vselect(on, q.b2 + q.d2, q.b2);
+        q.a1 = vselect(on, q.a1 + q.d3, q.a1);
+        q.a2 = vselect(on, q.a2 + q.d4, q.a2);
+        q.ramp += on; // on is -1 where the ramp steps
+    }
+    const v4 y = q.b0 * x + q.s1;
+    const v4 s1 = flush<v4, v4i>(q.b1 * x - q.a1 * y + q.s2);
+    const v4 s2 = flush<v4, v4i>(q.b2 * x - q.a2 * y);
+    if constexpr (MASKED) {
+        q.s1 = vselect(active, s1, q.s1);
+        q.s2 = vselect(active, s2, q.s2);
+    } else {
+        q.s1 = s1;
+        q.s2 = s2;
+    }
+    return y;
+}
+
+// GROUPS is fixed at compile time so the groups unroll and their state stays in registers.
+template <bool RAMPING, int GROUPS>
+void run_wave_steps(Wave& w, float* xl, float* xr, std::uint32_t len) noexcept {
+    const int stages = w.stages;
+    constexpr int groups = GROUPS;
+    WaveGroup q[MAX_WAVE_GROUPS];
+    v4 y[MAX_WAVE_GROUPS];
+    v4i lane_stage[MAX_WAVE_GROUPS];
+    for (int g = 0; g < groups; ++g) {
+        v4* const fields[10] = {&q[g].b0, &q[g].b1, &q[g].b2, &q[g].a1, &q[g].a2,
+                                &q[g].d0, &q[g].d1, &q[g].d2, &q[g].d3, &q[g].d4};
+        for (int k = 0; k < 10; ++k) {
+            std::memcpy(fields[k], w.c[g][k], sizeof(v4));
+        }
+        std::memcpy(&q[g].s1, w.s1[g], sizeof(v4));
+        std::memcpy(&q[g].s2, w.s2[g], sizeof(v4));
+        std::memcpy(&q[g].ramp, w.ramp[g], sizeof(v4i));
+        y[g] = v4{0, 0, 0, 0};
+        lane_stage[g] = v4i{2 * g, 2 * g, 2 * g + 1, 2 * g + 1};
+    }
+    const int last = stages - 1;
+    const int out_group = last / 2;
+    const int out_lane = (last % 2) * 2;
+    const std::int32_t n = static_cast<std::int32_t>(len);
+    const std::int32_t steps = n + last;
+
+    auto step = [&](std::int32_t t, auto masked) __attribute__((always_inline)) {
+        constexpr bool MASKED = decltype(masked)::value;
+        const float in_l = t < n ? xl[t] : 0.0f;
+        const float in_r = t < n ? xr[t] : 0.0f;
+        // Inputs of this step are the outputs of the stage before at the step before.
+        v4 x[MAX_WAVE_GROUPS];
+        x[0] = __builtin_shuffle(v4{in_l, in_r, 0.0f, 0.0f}, y[0], v4i{0, 1, 4, 5});
+#pragma GCC unroll 8
+        for (int g = 1; g < groups; ++g) {
+            x[g] = __builtin_shuffle(y[g - 1], y[g], v4i{2, 3, 4, 5});
+        }
+#pragma GCC unroll 8
+        for (int g = 0; g < groups; ++g) {
+            v4i active{};
+            if constexpr (MASKED) {
+                const v4i sample = t - lane_stage[g];
+                active = (sample >= 0) & (sample < n);
+            }
+            y[g] = wave_step<MASKED, RAMPING>(q[g], x[g], active);
+        }
+        const std::int32_t out = t - last;
+        if (out >= 0) {
+            xl[out] = y[out_group][out_lane];
+            xr[out] = y[out_group][out_lane + 1];
+        }
+    };
+    // Fill and drain mask the stages without a sample; in between every stage has one.
+    const std::int32_t full_from = last;
+    const std::int32_t full_to = n; // steps [last, n) have all stages busy
+    std::int32_t t = 0;
+    for (; t < steps && (t < full_from || t >= full_to); ++t) {
+        step(t, std::true_type{});
+    }
+    for (; t < full_to; ++t) {
+        step(t, std::false_type{});
+    }
+    for (; t < steps; ++t) {
+        step(t, std::true_type{});
+    }
+
+    for (int g = 0; g < groups; ++g) {
+        v4* const fields[5] = {&q[g].b0, &q[g].b1, &q[g].b2, &q[g].a1, &q[g].a2};
+        for (int k = 0; k < 5; ++k) {
+            std::memcpy(w.c[g][k], fields[k], sizeof(v4));
+        }
+        std::memcpy(w.s1[g], &q[g].s1, sizeof(v4));
+        std::memcpy(w.s2[g], &q[g].s2, sizeof(v4));
+        std::memcpy(w.ramp[g], &q[g].ramp, sizeof(v4i));
+    }
+}
+
+template <bool RAMPING>
+void run_wave_by_groups(Wave& w, float* xl, float* xr, std::uint32_t len) noexcept {
+    switch ((w.stages + 1) / 2) {
+    case 1:
+        return run_wave_steps<RAMPING, 1>(w, xl, xr, len);
+    case 2:
+        return run_wave_steps<RAMPING, 2>(w, xl, xr, len);
+    case 3:
+        return run_wave_steps<RAMPING, 3>(w, xl, xr, len);
+    case 4:
+        return run_wave_steps<RAMPING, 4>(w, xl, xr, len);
+    case 5:
+        return run_wave_steps<RAMPING, 5>(w, xl, xr, len);
+    case 6:
+        return run_wave_steps<RAMPING, 6>(w, xl, xr, len);
+    case 7:
+        return run_wave_steps<RAMPING, 7>(w, xl, xr, len);
+    default:
+        return run_wave_steps<RAMPING, 8>(w, xl, xr, len);
+    }
+}
+
+// The chain when every band is in Stereo mode with both channels at the same point of any ramp.
+void run_wave(const BandPlan* plans, int count, float* xl, float* xr, std::uint32_t len) noexcept {
+    Wave w;
+    // The unused half of an odd last group runs on zeros.
+    const int stages = count + [&] {
+        int n = 0;
+        for (int i = 0; i < count; ++i) {
+            n += plans[i].cascade ? 1 : 0;
+        }
+        return n;
+    }();
+    const int groups = (stages + 1) / 2;
+    std::memset(static_cast<void*>(w.c), 0, sizeof w.c[0] * groups);
+    std::memset(static_cast<void*>(w.s1), 0, sizeof w.s1[0] * groups);
+    std::memset(static_cast<void*>(w.s2), 0, sizeof w.s2[0] * groups);
+    std::memset(static_cast<void*>(w.ramp), 0, sizeof w.ramp[0] * groups);
+    bool ramping = false;
+    for (int i = 0; i < count; ++i) {
+        BandDsp& b = *plans[i].band;
+        add_wave_stage(w, b.section_a, b.section_b);
+        ramping = ramping || b.section_a.ramp_left > 0 || b.section_b.ramp_left > 0;
+        if (plans[i].cascade) {
+            add_wave_stage(w, b.section_a2, b.section_b2);
+            ramping = ramping || b.section_a2.ramp_left > 0 || b.section_b2.ramp_left > 0;
+        }
+    }
+    if (ramping) {
+        run_wave_by_groups<true>(w, xl, xr, len);
+    } else {
+        run_wave_by_groups<false>(w, xl, xr, len);
+    }
+    store_wave(w);
+}
+
 } // namespace
 
 void run_band_chain(const BandPlan* plans, int count, float* xl, float* xr,
                     std::uint32_t len) noexcept {
     if (count == 0) {
+        return;
+    }
+    bool all_stereo = true;
+    for (int i = 0; i < count; ++i) {
+        all_stereo = all_stereo && plans[i].mode == 0;
+    }
+    if (all_stereo) {
+        run_wave(plans, count, xl, xr, len);
         return;
     }
     Stage stages[8];
