@@ -4,7 +4,7 @@
 #include "src/editor/editor.h"
 #include "src/editor/layout.h"
 #include "src/plugin.h"
-#include "tests/platform/x11_fixture.h"
+#include "tests/platform/support/x11_fixture.h"
 
 #include <thread>
 

@@ -2,7 +2,7 @@
 // with OpenGL, read back from the server.
 #include "framework/platform/fonts.h"
 #include "framework/platform/gl_window.h"
-#include "tests/platform/x11_fixture.h"
+#include "tests/platform/support/x11_fixture.h"
 
 #include <imgui.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A parent window of the test's own on the private X server, and screenshots of it.
 
-#include "tests/platform/xvfb.h"
+#include "tests/platform/support/xvfb.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -51,7 +51,8 @@ private:
     unsigned long window_ = 0;
 };
 
-// Where screenshots are kept: the test's build directory (a CI artefact).
+// Where screenshots are kept: the working directory, which under CTest is the test's build
+// directory (a CI artefact).
 std::string artefact_path(const std::string& name);
 
 } // namespace pv::test

@@ -1,4 +1,4 @@
-#include "tests/platform/xvfb.h"
+#include "tests/platform/support/xvfb.h"
 
 #include <cerrno>
 #include <chrono>

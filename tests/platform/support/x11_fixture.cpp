@@ -1,5 +1,6 @@
-#include "tests/platform/x11_fixture.h"
+#include "tests/platform/support/x11_fixture.h"
 
+#include <filesystem>
 #include <ostream>
 #include <stb/stb_image_write.h>
 
@@ -145,7 +146,8 @@ Image X11Parent::screenshot() const {
 }
 
 std::string artefact_path(const std::string& name) {
-    return std::string(PV_TEST_ARTEFACT_DIR) + "/" + name;
+    // CTest runs each test in its folder's build directory.
+    return (std::filesystem::current_path() / name).string();
 }
 
 } // namespace pv::test
