@@ -152,7 +152,7 @@ struct Random {
 };
 
 // Changes one band parameter the way the framework applies a host event.
-void change_something(Random& rnd, Rig& a, Rig& b) {
+void change_something(Random& rnd, Rig& a, Rig& b, bool stereo_only) {
     const int j = rnd.below(8);
     const int what = rnd.below(12);
     const float u = rnd.unit();
@@ -175,7 +175,7 @@ void change_something(Random& rnd, Rig& a, Rig& b) {
             p.shape.set_index(int(u * 7));
             break;
         case 5:
-            p.mode.set_index(int(u * 3));
+            p.mode.set_index(stereo_only ? 0 : int(u * 3));
             break;
         case 6:
             p.slope.set_index(u < 0.5f);
@@ -201,18 +201,20 @@ void change_something(Random& rnd, Rig& a, Rig& b) {
 
 TEST(ProcessBlock, SameBitsAsTheStepByStepWalk) {
     Random rnd{12345};
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 60; ++round) {
+        // Every other round keeps all bands in Stereo mode, the chains' fastest path.
+        const bool stereo_only = round % 2 == 1;
         Rig a(round % 3 == 0 ? 44100.0f : 48000.0f);
         Rig b(a.rate);
         for (int k = 0; k < 30; ++k) {
-            change_something(rnd, a, b);
+            change_something(rnd, a, b, stereo_only);
         }
         a.settle();
         b.settle();
         for (int block = 0; block < 30; ++block) {
             const int changes = rnd.below(4);
             for (int c = 0; c < changes; ++c) {
-                change_something(rnd, a, b);
+                change_something(rnd, a, b, stereo_only);
             }
             if (rnd.chance(0.05f)) {
                 const bool on = !a.params().bypass.plain();
@@ -230,8 +232,10 @@ TEST(ProcessBlock, SameBitsAsTheStepByStepWalk) {
             std::vector<float> ra = noise(n, rnd.next(), amp);
             std::vector<float> lb = la;
             std::vector<float> rb = ra;
-            float* cha[2] = {la.data(), ra.data()};
-            float* chb[2] = {lb.data(), rb.data()};
+            // Now and then a host hands the same buffer for both channels.
+            const bool shared = rnd.chance(0.05f);
+            float* cha[2] = {la.data(), shared ? la.data() : ra.data()};
+            float* chb[2] = {lb.data(), shared ? lb.data() : rb.data()};
             process_block(a.plugin, cha, nch, n);
             reference_block(b.plugin, chb, nch, n);
             ASSERT_EQ(std::memcmp(la.data(), lb.data(), n * 4), 0) << round << "/" << block;
