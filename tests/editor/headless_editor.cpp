@@ -50,6 +50,42 @@ void HeadlessEditor::release(int button) {
     push_button(button, false);
 }
 
+void HeadlessEditor::click_at(float x, float y, int button) {
+    move_pointer(x, y);
+    press(button);
+    run_frames(1);
+    release(button);
+    run_frames(1);
+}
+
+void HeadlessEditor::scroll(float steps) {
+    platform::InputEvent e;
+    e.kind = platform::InputEvent::Kind::Wheel;
+    e.steps = steps;
+    input.push(e);
+}
+
+void HeadlessEditor::key(platform::Key k, bool release_after) {
+    platform::InputEvent e;
+    e.kind = platform::InputEvent::Kind::Key;
+    e.key = k;
+    e.down = true;
+    input.push(e);
+    if (release_after) {
+        e.down = false;
+        input.push(e);
+    }
+}
+
+void HeadlessEditor::type_text(const std::string& text) {
+    for (unsigned char c : text) {
+        platform::InputEvent e;
+        e.kind = platform::InputEvent::Kind::Text;
+        e.codepoint = c;
+        input.push(e);
+    }
+}
+
 void HeadlessEditor::push_button(int button, bool down) {
     platform::InputEvent e;
     e.kind = platform::InputEvent::Kind::Button;

@@ -43,6 +43,14 @@ public:
     void move_pointer(float x, float y);
     void press(int button = 0);
     void release(int button = 0);
+    // Move, press, one frame, release, one frame: a complete click.
+    void click_at(float x, float y, int button = 0);
+    // Wheel steps (positive scrolls up); ImGui reads 50 points a step.
+    void scroll(float steps);
+    // A key going down (and up again in a later frame when `release` is set).
+    void key(platform::Key k, bool release = true);
+    // Text typed into the focused field (Latin-1 codepoints).
+    void type_text(const std::string& text);
 
     // The editor state; only between frames.
     EditorState& state();
