@@ -102,27 +102,46 @@ bool EditorHost::open(unsigned long parent, platform::RunLoop* run_loop, ParamEd
         window_->session().with_current([&] { editor_->setup_style(ui); });
     }
 
-    if (!run_loop) {
-        own_loop_ = std::make_unique<platform::ThreadRunLoop>();
-        run_loop = own_loop_.get();
-    }
-    loop_ = run_loop;
     const int fd = window_->connection_fd();
     // Registration may call back at once on another thread (our own loop): let go of the lock.
     lock.unlock();
-    const bool fd_ok = run_loop->add_fd(fd, [this] { pump(); });
+    bool fd_ok = false;
+    bool timer_ok = false;
     platform::RunLoop::TimerId timer = 0;
-    const bool timer_ok = run_loop->add_timer(
-        FRAME_TIMER_PERIOD_MS, [this] { pump(); }, &timer);
+    auto register_with = [&](platform::RunLoop& loop) {
+        fd_ok = loop.add_fd(fd, [this] { pump(); });
+        timer_ok = loop.add_timer(
+            FRAME_TIMER_PERIOD_MS, [this] { pump(); }, &timer);
+    };
+    std::unique_ptr<platform::ThreadRunLoop> own;
+    if (run_loop) {
+        register_with(*run_loop);
+        // Without a timer the repaint requests would never be served: use our own loop.
+        if (!timer_ok) {
+            if (fd_ok)
+                run_loop->remove_fd(fd);
+            run_loop = nullptr;
+        }
+    }
+    if (!run_loop) {
+        own = std::make_unique<platform::ThreadRunLoop>();
+        run_loop = own.get();
+        std::lock_guard relock(mutex_);
+        loop_ = run_loop; // a callback may come before registration returns
+    }
+    if (own)
+        register_with(*run_loop);
     lock.lock();
+    own_loop_ = std::move(own);
+    loop_ = run_loop;
     registered_fd_ = fd_ok ? fd : -1;
     timer_registered_ = timer_ok;
     timer_ = timer;
-    if (!fd_ok && !timer_ok) {
+    if (!timer_ok) {
         lock.unlock();
         close();
         std::lock_guard relock(mutex_);
-        last_error_ = "the run loop refused the window";
+        last_error_ = "no run loop would take the window";
         return false;
     }
     return true;

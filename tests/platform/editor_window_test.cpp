@@ -30,6 +30,8 @@ public:
     }
     void remove_fd(int fd) override { fds.erase(fd); }
     bool add_timer(uint32_t period_ms, Callback cb, TimerId* id) override {
+        if (refuse_timers)
+            return false;
         period = period_ms;
         timers[next] = std::move(cb);
         *id = next++;
@@ -55,6 +57,7 @@ public:
     std::map<TimerId, Callback> timers;
     TimerId next = 1;
     uint32_t period = 5;
+    bool refuse_timers = false;
 };
 
 struct Instance {
@@ -257,6 +260,21 @@ TEST(EditorWindow, OurOwnThreadRunsFramesWhenTheHostHasNoLoop) {
     EXPECT_EQ(inst.host.frame_count(), frames);
     // Reopened and left open: destroying the instance closes it.
     ASSERT_TRUE(inst.host.open(parent.window(), nullptr, &inst.edits));
+}
+
+TEST(EditorWindow, AHostLoopWithoutTimersLeavesTheFramesToOurThread) {
+    ASSERT_TRUE(xvfb().ok()) << xvfb().error();
+    X11Parent parent(1000, 600);
+    ManualRunLoop loop;
+    loop.refuse_timers = true;
+    Instance inst;
+    ASSERT_TRUE(inst.host.open(parent.window(), &loop, &inst.edits));
+    EXPECT_TRUE(loop.fds.empty()); // nothing of ours is left with the host
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (inst.host.frame_count() < 5 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(inst.host.frame_count(), 5u);
+    inst.host.close();
 }
 
 TEST(EditorWindow, OpenFailsCleanlyForAWindowThatDoesNotExist) {
