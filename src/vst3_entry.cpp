@@ -4,53 +4,26 @@
 #include <array>
 #include <memory>
 
-#include "framework/process/driver.h"
 #include "framework/vst3/binding.h"
-#include "src/engine/block.h"
 #include "src/identity.h"
 #include "src/params_hosts.h"
-#include "src/plugin.h"
-#include "src/saved_state.h"
+#include "src/plugin_host.h"
 
 namespace pv {
 namespace {
 
-class EqVst3Plugin final : public vst3::PluginBinding, private ProcessHooks {
+class EqVst3Plugin final : public vst3::PluginBinding, private EqPluginHost {
 public:
-    EqVst3Plugin()
-        : plugin_(construct_plugin()), listing_(make_param_listing(plugin_.params)),
-          driver_(*this) {}
-
-    const ParamListing& listing() const override { return listing_; }
+    const ParamListing& listing() const override { return param_listing(); }
     std::span<const Vst3UnitInfo> units() const override { return eq_vst3_units(); }
-    ProcessDriver& driver() override { return driver_; }
+    ProcessDriver& driver() override { return process_driver(); }
 
     void connect_edit_context(gui::ParamEditContext& edits) override { edits_ = &edits; }
 
-    std::optional<std::string> save_state() const override {
-        return write_state_json(*plugin_.params, listing_.entries());
-    }
-
-    bool load_state(std::string_view bytes) override {
-        return load_state_json(
-            *plugin_.params, listing_.entries(), bytes,
-            [this](std::span<const uint32_t> named) { driver_.reprepare_after_load(named); });
-    }
+    std::optional<std::string> save_state() const override { return save_document(); }
+    bool load_state(std::string_view bytes) override { return load_document(bytes); }
 
 private:
-    // ProcessHooks: called by the driver under the plug-in lock.
-    bool prepare(const AudioSettings& settings) override {
-        return prepare_audio(plugin_, settings);
-    }
-    void clear_filter_state() override { pv::clear_filter_state(plugin_); }
-    void process_piece(float* const* channels, uint32_t channel_count, uint32_t frames) override {
-        process_block(plugin_, channels, channel_count, frames);
-    }
-    std::span<const ParamEntry> parameters() const override { return listing_.entries(); }
-
-    EqPlugin plugin_;
-    const ParamListing listing_;
-    ProcessDriver driver_;
     gui::ParamEditContext* edits_ = nullptr; // the wrapper's, for the editor
 };
 
