@@ -102,6 +102,28 @@ void run_control_point(EqPlugin& plugin, EqParams& params, float fs, int solo) n
     }
 }
 
+// What a band's newest design was made from; a redesign always changes it.
+struct DesignStamp {
+    float freq, q, gain_db, sample_rate;
+    std::uint8_t shape;
+    bool ready;
+    bool operator==(const DesignStamp&) const = default;
+};
+
+inline DesignStamp stamp_of(const BandDsp& b) noexcept {
+    return {b.last_freq,        b.last_q,     b.last_gain_db,
+            b.last_sample_rate, b.last_shape, b.coeffs_ready};
+}
+
+inline bool same_plans(const BandPlan* a, const BandPlan* b, int count) noexcept {
+    for (int i = 0; i < count; ++i) {
+        if (a[i].band != b[i].band || a[i].mode != b[i].mode || a[i].cascade != b[i].cascade) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void drop_band_smoothed(EqParams& params, std::uint32_t n) noexcept {
     for (BandParams& p : params.bands) {
         skip_smoothed(p.freq, n);
@@ -179,6 +201,14 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
     float last_db = 0.0f;
     float last_g = db_to_gain(0.0f);
     FloatParameter& out_gain = params.out_gain;
+    // A packed Stereo chain kept across stretches while nothing is redesigned and no ramp runs;
+    // only the sections' states are stale meanwhile, and they are written back before anything
+    // else reads them.
+    StereoWave wave;
+    bool wave_live = false;
+    BandPlan wave_plans[kBandCount];
+    int wave_count = 0;
+    DesignStamp stamps[kBandCount];
 
     for (std::uint32_t start = 0; start < frames; start += CONTROL_INTERVAL) {
         const std::uint32_t len = std::min(CONTROL_INTERVAL, frames - start);
@@ -203,8 +233,21 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
         if (bypass) {
             drop_band_smoothed(params, len);
         } else {
+            if (wave_live) {
+                for (int j = 0; j < kBandCount; ++j) {
+                    stamps[j] = stamp_of(plugin.bands[j]);
+                }
+            }
             run_control_point(plugin, params, fs, solo);
             drop_band_smoothed(params, len - 1);
+            if (wave_live) {
+                for (int j = 0; j < kBandCount && wave_live; ++j) {
+                    if (!(stamps[j] == stamp_of(plugin.bands[j]))) {
+                        store_stereo_wave_states(wave);
+                        wave_live = false;
+                    }
+                }
+            }
         }
         if (left == nullptr) {
             continue;
@@ -237,7 +280,24 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
                 BandPlan plans[kBandCount];
                 const int count = plan_bands(plugin, params, plans);
                 run_detectors(plans, count, env, mid, len);
-                run_band_chain(plans, count, xl, xr, len);
+                if (wave_live && !(count == wave_count && same_plans(plans, wave_plans, count))) {
+                    store_stereo_wave_states(wave);
+                    wave_live = false;
+                }
+                if (stereo_wave_fits(plans, count)) {
+                    if (!wave_live) {
+                        pack_stereo_wave(wave, plans, count);
+                        std::copy_n(plans, count, wave_plans);
+                        wave_count = count;
+                    }
+                    // A ramp moves the packed coefficients, which the next design reads.
+                    wave_live = !run_stereo_wave(wave, xl, xr, len);
+                    if (!wave_live) {
+                        store_stereo_wave(wave);
+                    }
+                } else {
+                    run_band_chain(plans, count, xl, xr, len);
+                }
             }
             // 1 x y is y to the bit, so unity gain costs nothing.
             if (out_gain_moving || g[0] != 1.0f) {
@@ -265,6 +325,9 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
         }
     }
 
+    if (wave_live) {
+        store_stereo_wave_states(wave);
+    }
     FloatCell& peak_l = *plugin.peak_l;
     FloatCell& peak_r = *plugin.peak_r;
     peak_l.store(std::fmax(pk_l, 0.85f * peak_l.load(std::memory_order_relaxed)),

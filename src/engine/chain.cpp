@@ -241,20 +241,7 @@ void run_detector_group(DetectorLanes& d, const float* mid, std::uint32_t len,
 // of a step are independent and run side by side, two stages (left and right each) per vector.
 // Every stage still computes each sample exactly as process_sample does; only the moment at
 // which it does so differs. The wave fills and drains inside the stretch, so nothing is delayed.
-constexpr int MAX_WAVE_STAGES = 16;
-constexpr int MAX_WAVE_GROUPS = MAX_WAVE_STAGES / 2;
-
-struct Wave {
-    // Group g holds stage 2g in lanes 0 (left) and 1 (right), stage 2g + 1 in lanes 2 and 3.
-    alignas(16) float c[MAX_WAVE_GROUPS][10][4]; // b0 b1 b2 a1 a2, then their steps
-    alignas(16) float s1[MAX_WAVE_GROUPS][4];
-    alignas(16) float s2[MAX_WAVE_GROUPS][4];
-    alignas(16) std::int32_t ramp[MAX_WAVE_GROUPS][4];
-    BiquadSection* section[MAX_WAVE_STAGES][2];
-    int stages = 0;
-};
-
-void add_wave_stage(Wave& w, BiquadSection& l, BiquadSection& r) noexcept {
+void add_wave_stage(StereoWave& w, BiquadSection& l, BiquadSection& r) noexcept {
     const int j = w.stages++;
     const int g = j / 2;
     const int lane = (j % 2) * 2;
@@ -275,7 +262,21 @@ void add_wave_stage(Wave& w, BiquadSection& l, BiquadSection& r) noexcept {
     }
 }
 
-void store_wave(const Wave& w) noexcept {
+} // namespace
+
+void store_stereo_wave_states(const StereoWave& w) noexcept {
+    for (int j = 0; j < w.stages; ++j) {
+        const int g = j / 2;
+        const int lane = (j % 2) * 2;
+        for (int ch = 0; ch < 2; ++ch) {
+            BiquadSection& x = *w.section[j][ch];
+            x.s1 = w.s1[g][lane + ch];
+            x.s2 = w.s2[g][lane + ch];
+        }
+    }
+}
+
+void store_stereo_wave(const StereoWave& w) noexcept {
     for (int j = 0; j < w.stages; ++j) {
         const int g = j / 2;
         const int lane = (j % 2) * 2;
@@ -289,6 +290,8 @@ void store_wave(const Wave& w) noexcept {
         }
     }
 }
+
+namespace {
 
 inline v4 vselect(v4i mask, v4 yes, v4 no) noexcept {
     return (v4)(((v4i)yes & mask) | ((v4i)no & ~mask));
@@ -332,7 +335,7 @@ inline v4 wave_step(WaveGroup& q, v4 x, v4i active) noexcept {
 
 // GROUPS is fixed at compile time so the groups unroll and their state stays in registers.
 template <bool RAMPING, int GROUPS>
-void run_wave_steps(Wave& w, float* xl, float* xr, std::uint32_t len) noexcept {
+void run_wave_steps(StereoWave& w, float* xl, float* xr, std::uint32_t len) noexcept {
     const int stages = w.stages;
     constexpr int groups = GROUPS;
     WaveGroup q[MAX_WAVE_GROUPS];
@@ -408,7 +411,7 @@ void run_wave_steps(Wave& w, float* xl, float* xr, std::uint32_t len) noexcept {
 }
 
 template <bool RAMPING>
-void run_wave_by_groups(Wave& w, float* xl, float* xr, std::uint32_t len) noexcept {
+void run_wave_by_groups(StereoWave& w, float* xl, float* xr, std::uint32_t len) noexcept {
     switch ((w.stages + 1) / 2) {
     case 1:
         return run_wave_steps<RAMPING, 1>(w, xl, xr, len);
@@ -429,41 +432,49 @@ void run_wave_by_groups(Wave& w, float* xl, float* xr, std::uint32_t len) noexce
     }
 }
 
-// The chain when every band is in Stereo mode with both channels at the same point of any ramp.
-void run_wave(const BandPlan* plans, int count, float* xl, float* xr, std::uint32_t len) noexcept {
-    Wave w;
-    // The unused half of an odd last group runs on zeros.
-    const int stages = count + [&] {
-        int n = 0;
-        for (int i = 0; i < count; ++i) {
-            n += plans[i].cascade ? 1 : 0;
+} // namespace
+
+bool stereo_wave_fits(const BandPlan* plans, int count) noexcept {
+    for (int i = 0; i < count; ++i) {
+        if (plans[i].mode != 0) {
+            return false;
         }
-        return n;
-    }();
+    }
+    return count > 0;
+}
+
+void pack_stereo_wave(StereoWave& w, const BandPlan* plans, int count) noexcept {
+    int stages = 0;
+    for (int i = 0; i < count; ++i) {
+        stages += plans[i].cascade ? 2 : 1;
+    }
+    // The unused half of an odd last group runs on zeros.
     const int groups = (stages + 1) / 2;
     std::memset(static_cast<void*>(w.c), 0, sizeof w.c[0] * groups);
     std::memset(static_cast<void*>(w.s1), 0, sizeof w.s1[0] * groups);
     std::memset(static_cast<void*>(w.s2), 0, sizeof w.s2[0] * groups);
     std::memset(static_cast<void*>(w.ramp), 0, sizeof w.ramp[0] * groups);
-    bool ramping = false;
+    w.stages = 0;
+    w.ramping = false;
     for (int i = 0; i < count; ++i) {
         BandDsp& b = *plans[i].band;
         add_wave_stage(w, b.section_a, b.section_b);
-        ramping = ramping || b.section_a.ramp_left > 0 || b.section_b.ramp_left > 0;
+        w.ramping = w.ramping || b.section_a.ramp_left > 0 || b.section_b.ramp_left > 0;
         if (plans[i].cascade) {
             add_wave_stage(w, b.section_a2, b.section_b2);
-            ramping = ramping || b.section_a2.ramp_left > 0 || b.section_b2.ramp_left > 0;
+            w.ramping = w.ramping || b.section_a2.ramp_left > 0 || b.section_b2.ramp_left > 0;
         }
     }
-    if (ramping) {
+}
+
+bool run_stereo_wave(StereoWave& w, float* xl, float* xr, std::uint32_t len) noexcept {
+    if (w.ramping) {
         run_wave_by_groups<true>(w, xl, xr, len);
     } else {
         run_wave_by_groups<false>(w, xl, xr, len);
     }
-    store_wave(w);
+    return w.ramping;
 }
-
-} // namespace
 
 void run_band_chain(const BandPlan* plans, int count, float* xl, float* xr,
                     std::uint32_t len) noexcept {
@@ -475,7 +486,10 @@ void run_band_chain(const BandPlan* plans, int count, float* xl, float* xr,
         all_stereo = all_stereo && plans[i].mode == 0;
     }
     if (all_stereo) {
-        run_wave(plans, count, xl, xr, len);
+        StereoWave w;
+        pack_stereo_wave(w, plans, count);
+        run_stereo_wave(w, xl, xr, len);
+        store_stereo_wave(w);
         return;
     }
     Stage stages[8];

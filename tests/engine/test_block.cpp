@@ -19,7 +19,8 @@ using test::ring_tail;
 constexpr auto BELL = static_cast<std::int32_t>(BandShape::Bell);
 
 bool bit_equal(const std::vector<float>& a, const std::vector<float>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
 // The value a 15 ms linear glide from 0 to `target` at 48 kHz has after `advances` samples.

@@ -138,6 +138,11 @@ void reference_block(EqPlugin& p, float* const* ch, std::uint32_t nch, std::uint
     p.peak_r->store(std::fmax(pk_r, 0.85f * p.peak_r->load()));
 }
 
+bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+}
+
 struct Random {
     std::uint32_t s;
     std::uint32_t next() {
@@ -238,8 +243,8 @@ TEST(ProcessBlock, SameBitsAsTheStepByStepWalk) {
             float* chb[2] = {lb.data(), shared ? lb.data() : rb.data()};
             process_block(a.plugin, cha, nch, n);
             reference_block(b.plugin, chb, nch, n);
-            ASSERT_EQ(std::memcmp(la.data(), lb.data(), n * 4), 0) << round << "/" << block;
-            ASSERT_EQ(std::memcmp(ra.data(), rb.data(), n * 4), 0) << round << "/" << block;
+            ASSERT_TRUE(same_bits(la, lb)) << round << "/" << block;
+            ASSERT_TRUE(same_bits(ra, rb)) << round << "/" << block;
             ASSERT_EQ(a.peak_l(), b.peak_l());
             ASSERT_EQ(a.peak_r(), b.peak_r());
             for (int j = 0; j < 8; ++j) {
