@@ -77,14 +77,6 @@ inline v2 run_pair(LanePair& p, v2 x) noexcept {
     return y;
 }
 
-// As run_pair for a pair whose ramp has ended.
-inline v2 run_steady_pair(LanePair& p, v2 x) noexcept {
-    const v2 y = p.b0 * x + p.s1;
-    p.s1 = flush<v2, v2i>(p.b1 * x - p.a1 * y + p.s2);
-    p.s2 = flush<v2, v2i>(p.b2 * x - p.a2 * y);
-    return y;
-}
-
 enum class StageKind : std::uint8_t { stereo, stereo_cascade, mid, side, other };
 
 // One band for one stretch: its stereo sections packed into lanes, or the band itself for the
@@ -365,10 +357,10 @@ void run_wave_steps(StereoWave& w, float* xl, float* xr, std::uint32_t len) noex
         const float in_r = t < n ? xr[t] : 0.0f;
         // Inputs of this step are the outputs of the stage before at the step before.
         v4 x[MAX_WAVE_GROUPS];
-        x[0] = __builtin_shuffle(v4{in_l, in_r, 0.0f, 0.0f}, y[0], v4i{0, 1, 4, 5});
+        x[0] = __builtin_shufflevector(v4{in_l, in_r, 0.0f, 0.0f}, y[0], 0, 1, 4, 5);
 #pragma GCC unroll 8
         for (int g = 1; g < groups; ++g) {
-            x[g] = __builtin_shuffle(y[g - 1], y[g], v4i{2, 3, 4, 5});
+            x[g] = __builtin_shufflevector(y[g - 1], y[g], 2, 3, 4, 5);
         }
 #pragma GCC unroll 8
         for (int g = 0; g < groups; ++g) {

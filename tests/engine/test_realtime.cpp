@@ -17,7 +17,8 @@ thread_local bool counting = false;
 std::atomic<long> allocations{0};
 } // namespace
 
-// These replace the global pair, so malloc and free do match; GCC cannot see that.
+// These replace every unaligned global form (libstdc++'s temporary buffers use the nothrow
+// one), so malloc and free do match; GCC cannot see that.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
@@ -31,6 +32,22 @@ void* operator new(std::size_t n) {
 }
 void* operator new[](std::size_t n) {
     return operator new(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    return operator new(n, std::nothrow);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
 }
 void operator delete(void* p) noexcept {
     std::free(p);
