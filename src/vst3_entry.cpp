@@ -4,7 +4,9 @@
 #include <array>
 #include <memory>
 
+#include "framework/gui/editor_host.h"
 #include "framework/vst3/binding.h"
+#include "src/editor/editor.h"
 #include "src/identity.h"
 #include "src/params_hosts.h"
 #include "src/plugin_host.h"
@@ -18,13 +20,16 @@ public:
     std::span<const Vst3UnitInfo> units() const override { return eq_vst3_units(); }
     ProcessDriver& driver() override { return process_driver(); }
 
-    void connect_edit_context(gui::ParamEditContext& edits) override { edits_ = &edits; }
+    gui::EditorHost* editor_host() override { return &editor_host_; }
 
     std::optional<std::string> save_state() const override { return save_document(); }
-    bool load_state(std::string_view bytes) override { return load_document(bytes); }
+    bool load_state(std::string_view bytes, std::function<void()> notify_editor) override {
+        return load_document(bytes, std::move(notify_editor));
+    }
 
 private:
-    gui::ParamEditContext* edits_ = nullptr; // the wrapper's, for the editor
+    // Made with the instance, without a window; it lives as long as the instance.
+    gui::EditorHost editor_host_{make_editor(plugin_)};
 };
 
 constexpr std::array<vst3::PortLayout, SUPPORTED_PORT_LAYOUTS.size()> port_layouts() {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -17,6 +18,9 @@
 
 namespace pv {
 class ProcessDriver;
+}
+namespace pv::gui {
+class EditorHost;
 }
 
 namespace pv::vst3 {
@@ -57,14 +61,18 @@ public:
     // The processing driver of this instance; lives as long as the binding.
     virtual ProcessDriver& driver() = 0;
 
-    // The edit context that the plug-in's editor uses, implemented by the wrapper; valid for the
-    // binding's life and given once, right after creation.
-    virtual void connect_edit_context(gui::ParamEditContext& edits) = 0;
+    // The wrapper's edit context, given once right after creation; views hand the same context to
+    // the editor when they open it. Only a binding that edits outside a view needs to keep it.
+    virtual void connect_edit_context(gui::ParamEditContext& /*edits*/) {}
+
+    // The editor's embedding, or null for a plug-in without an editor.
+    virtual gui::EditorHost* editor_host() { return nullptr; }
 
     // The bare state document, or nullopt when it cannot be produced.
     virtual std::optional<std::string> save_state() const = 0;
-    // Reads and applies a document; false, changing nothing, when the bytes are no document.
-    virtual bool load_state(std::string_view bytes) = 0;
+    // Reads and applies a document, then runs `notify_editor` (the wrapper's editor notice and
+    // resize request); false, changing nothing, when the bytes are no document.
+    virtual bool load_state(std::string_view bytes, std::function<void()> notify_editor) = 0;
 };
 
 struct ModuleBinding {

@@ -6,12 +6,14 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "framework/process/driver.h"
 #include "framework/state/state_stream.h"
 #include "framework/vst3/parameter_changes.h"
 #include "framework/vst3/ref_count.h"
 #include "framework/vst3/strings.h"
+#include "framework/vst3/view.h"
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -396,8 +398,21 @@ public:
         return kResultOk;
     }
 
-    // No view yet: hosts fall back to their own generic parameter editor.
-    IPlugView* PLUGIN_API createView(FIDString /*name*/) override { return nullptr; }
+    // A new view whatever its name, while the plug-in has an editor.
+    IPlugView* PLUGIN_API createView(FIDString /*name*/) override {
+        gui::EditorHost* editor = plugin_->editor_host();
+        if (editor == nullptr) {
+            return nullptr;
+        }
+        IPlugView* view = create_vst3_view(ViewContext{
+            *editor, *this, *static_cast<IComponent*>(this), [this](IPlugView* closing) {
+                std::lock_guard lock(view_mutex_);
+                std::erase(views_, closing);
+            }});
+        std::lock_guard lock(view_mutex_);
+        views_.push_back(view);
+        return view;
+    }
 
     // IUnitInfo --------------------------------------------------------------------------
     int32 PLUGIN_API getUnitCount() override { return static_cast<int32>(plugin_->units().size()); }
@@ -522,6 +537,9 @@ private:
     // Main thread sets it, the editor thread calls it.
     std::mutex handler_mutex_;
     IComponentHandler* handler_ = nullptr;
+    // The views made and not yet gone (GUI thread); each view keeps this object alive.
+    std::mutex view_mutex_;
+    std::vector<IPlugView*> views_;
 };
 
 tresult Instance::save_component_state(IBStream* stream) {
@@ -545,7 +563,15 @@ tresult Instance::load_component_state(IBStream* stream) {
     if (!bytes) {
         return kResultFalse;
     }
-    return plugin_->load_state(*bytes) ? kResultOk : kResultFalse;
+    // With a view, the editor is asked to take the loaded size (its notice that every value
+    // changed needs no action: it reads all values in every frame).
+    const bool loaded = plugin_->load_state(*bytes, [this] {
+        std::lock_guard lock(view_mutex_);
+        for (IPlugView* view : views_) {
+            request_view_resize(view);
+        }
+    });
+    return loaded ? kResultOk : kResultFalse;
 }
 
 } // namespace

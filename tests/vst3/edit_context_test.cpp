@@ -30,7 +30,7 @@ public:
     ProcessDriver& driver() override { return driver_; }
     void connect_edit_context(gui::ParamEditContext& edits) override { edits_ = &edits; }
     std::optional<std::string> save_state() const override { return std::nullopt; }
-    bool load_state(std::string_view) override { return false; }
+    bool load_state(std::string_view, std::function<void()>) override { return false; }
 
     gui::ParamEditContext* edits_ = nullptr;
 

@@ -185,6 +185,89 @@ tresult PLUGIN_API RecordingHandler::restartComponent(int32 flags) {
     return kResultOk;
 }
 
+tresult PLUGIN_API HostFrame::queryInterface(const TUID iid, void** obj) {
+    if (obj == nullptr) {
+        return kInvalidArgument;
+    }
+    if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||
+        FUnknownPrivate::iidEqual(iid, IPlugFrame::iid)) {
+        *obj = static_cast<IPlugFrame*>(this);
+        return kResultOk;
+    }
+    if (offer_run_loop && FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid)) {
+        *obj = static_cast<Linux::IRunLoop*>(this);
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+tresult PLUGIN_API HostFrame::resizeView(IPlugView* view, ViewRect* size) {
+    if (view == nullptr || size == nullptr) {
+        return kInvalidArgument;
+    }
+    resizes.emplace_back(size->getWidth(), size->getHeight());
+    return accept_resize ? kResultOk : kResultFalse;
+}
+
+tresult PLUGIN_API HostFrame::registerEventHandler(Linux::IEventHandler* handler,
+                                                   Linux::FileDescriptor fd) {
+    if (handler == nullptr) {
+        return kInvalidArgument;
+    }
+    handler->addRef();
+    fds.emplace_back(handler, fd);
+    return kResultOk;
+}
+
+tresult PLUGIN_API HostFrame::unregisterEventHandler(Linux::IEventHandler* handler) {
+    for (auto it = fds.begin(); it != fds.end(); ++it) {
+        if (it->first == handler) {
+            fds.erase(it);
+            handler->release();
+            return kResultOk;
+        }
+    }
+    return kInvalidArgument;
+}
+
+tresult PLUGIN_API HostFrame::registerTimer(Linux::ITimerHandler* handler,
+                                            Linux::TimerInterval /*ms*/) {
+    if (handler == nullptr) {
+        return kInvalidArgument;
+    }
+    handler->addRef();
+    timers.push_back(handler);
+    return kResultOk;
+}
+
+tresult PLUGIN_API HostFrame::unregisterTimer(Linux::ITimerHandler* handler) {
+    const auto it = std::find(timers.begin(), timers.end(), handler);
+    if (it == timers.end()) {
+        return kInvalidArgument;
+    }
+    timers.erase(it);
+    handler->release();
+    return kResultOk;
+}
+
+void HostFrame::pump() {
+    // Copies: a callback may unregister itself or others.
+    // Copies, each entry checked before its call: a callback may unregister itself or others.
+    const auto fd_list = fds;
+    for (const auto& entry : fd_list) {
+        if (std::find(fds.begin(), fds.end(), entry) != fds.end()) {
+            entry.first->onFDIsSet(entry.second);
+        }
+    }
+    const auto timer_list = timers;
+    for (Linux::ITimerHandler* t : timer_list) {
+        if (std::find(timers.begin(), timers.end(), t) != timers.end()) {
+            t->onTimer();
+        }
+    }
+}
+
 std::string to_utf8(const Vst::TChar* text) {
     // The plug-in's texts here are ASCII; anything wider shows as '?'.
     std::string out;

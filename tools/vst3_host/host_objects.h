@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
@@ -121,6 +122,35 @@ public:
 
     std::vector<Call> calls;
     std::vector<Steinberg::int32> restarts;
+};
+
+// The host's frame around a plug-in view, with the Linux run loop a host offers through it
+// (unless `offer_run_loop` is false). The loop runs only when the test pumps it.
+class HostFrame final : public Steinberg::IPlugFrame, public Steinberg::Linux::IRunLoop {
+public:
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    PV_HOST_OWNED_REFCOUNT
+
+    Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view,
+                                             Steinberg::ViewRect* size) override;
+
+    Steinberg::tresult PLUGIN_API registerEventHandler(
+        Steinberg::Linux::IEventHandler* handler, Steinberg::Linux::FileDescriptor fd) override;
+    Steinberg::tresult PLUGIN_API
+    unregisterEventHandler(Steinberg::Linux::IEventHandler* handler) override;
+    Steinberg::tresult PLUGIN_API registerTimer(Steinberg::Linux::ITimerHandler* handler,
+                                                Steinberg::Linux::TimerInterval ms) override;
+    Steinberg::tresult PLUGIN_API
+    unregisterTimer(Steinberg::Linux::ITimerHandler* handler) override;
+
+    // One turn of the loop: every registered timer fires and every descriptor is reported.
+    void pump();
+
+    bool offer_run_loop = true;
+    bool accept_resize = true;
+    std::vector<std::pair<int32_t, int32_t>> resizes; // width, height of each resizeView
+    std::vector<std::pair<Steinberg::Linux::IEventHandler*, int>> fds;
+    std::vector<Steinberg::Linux::ITimerHandler*> timers;
 };
 
 // UTF-16 texts from and to the host's side.
