@@ -4,11 +4,12 @@
 #include "framework/clap/abi.h"
 #include "framework/clap/binding.h"
 #include "framework/clap/wrapper.h"
+#include "framework/gui/editor_host.h"
+#include "src/editor/editor.h"
 #include "src/identity.h"
 #include "src/plugin_host.h"
 
 #include <array>
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -16,15 +17,6 @@
 
 namespace pv {
 namespace {
-
-// A window size in host pixels: rounded half away from zero, saturated into 32 bits.
-uint32_t scaled(uint32_t size, double scale) {
-    const double v = std::round(static_cast<double>(size) * scale);
-    if (!(v > 0.0)) {
-        return 0;
-    }
-    return v >= 4294967295.0 ? UINT32_MAX : static_cast<uint32_t>(v);
-}
 
 constexpr std::array<clap::PortLayout, SUPPORTED_PORT_LAYOUTS.size()> port_layouts() {
     std::array<clap::PortLayout, SUPPORTED_PORT_LAYOUTS.size()> out{};
@@ -45,26 +37,27 @@ public:
     std::span<const clap::PortLayout> layouts() const override { return PORT_LAYOUTS; }
     clap::PortNames port_names() const override { return {INPUT_PORT_NAME, OUTPUT_PORT_NAME}; }
 
+    gui::EditorHost* editor() override { return &editor_host_; }
+
     std::optional<std::string> save_state() override { return save_document(); }
     bool load_state(std::string_view bytes) override {
         return load_document(bytes, [this] { request_editor_resize(); });
     }
 
 private:
-    // After a load, an open editor window is asked to take the stored (or pending) size, at
-    // once on the loading thread.
+    // After a load, an open editor window is asked to take the stored (or pending) size, in
+    // host pixels, at once on the loading thread.
     void request_editor_resize() {
-        const EditorWindowState& window = *params().editor_state;
-        if (link_ == nullptr || !window.is_open()) {
+        if (link_ == nullptr || !editor_host_.is_open()) {
             return;
         }
-        const WindowSize size = window.requested_size().value_or(window.size());
-        link_->request_resize(scaled(size.width, gui_scale_), scaled(size.height, gui_scale_));
+        const WindowSize size = editor_host_.resize_request_size();
+        link_->request_resize(size.width, size.height);
     }
 
     clap::HostLink* link_ = nullptr; // the wrapper's, set at init
-    // The host's GUI scale factor; 1 until clap.gui's set_scale is served.
-    double gui_scale_ = 1.0;
+    // Made with the instance, without a window; its state lives as long as the instance.
+    gui::EditorHost editor_host_{make_editor(plugin_)};
 };
 
 // Built once per loaded library, at the first request; every later request gets this record.

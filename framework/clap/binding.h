@@ -5,6 +5,7 @@
 
 #include "framework/clap/abi.h"
 #include "framework/clap/ext.h"
+#include "framework/gui/editor_host.h"
 #include "framework/gui/param_edit.h"
 #include "framework/params/listing.h"
 #include "framework/process/driver.h"
@@ -74,6 +75,11 @@ public:
     // ---- fixed answers -----------------------------------------------------------------------
     virtual uint32_t latency() const { return 0; }
     virtual uint32_t tail() const { return 0; }
+
+    // ---- editor ------------------------------------------------------------------------------
+    // The instance's editor embedding, or null when it has none; "clap.gui" is offered only
+    // with one. Lives as long as the binding.
+    virtual gui::EditorHost* editor() { return nullptr; }
 
     // ---- housekeeping ------------------------------------------------------------------------
     virtual void on_main_thread() {}

@@ -1,6 +1,7 @@
 #include "framework/clap/wrapper.h"
 
 #include "framework/clap/edit_queue.h"
+#include "framework/clap/run_loop.h"
 #include "framework/params/clap_answers.h"
 #include "framework/state/state_stream.h"
 
@@ -88,7 +89,14 @@ private:
         }
         w->host_params_ = w->host_extension<clap_host_params>(CLAP_EXT_PARAMS);
         w->host_gui_ = w->host_extension<clap_host_gui>(CLAP_EXT_GUI);
+        w->run_loop_.attach(
+            w->host_, w->host_extension<clap_host_timer_support>(CLAP_EXT_TIMER_SUPPORT),
+            w->host_extension<clap_host_posix_fd_support>(CLAP_EXT_POSIX_FD_SUPPORT));
         w->binding_->connect(*w);
+        if (gui::EditorHost* editor = w->binding_->editor()) {
+            editor->set_resize_handler(
+                [w](uint32_t width, uint32_t height) { return w->request_resize(width, height); });
+        }
         return true;
     }
 
@@ -97,7 +105,11 @@ private:
         if (w == nullptr) {
             return;
         }
-        // A host that skips the closing calls still gets an orderly teardown.
+        // A host that skips the closing calls still gets an orderly teardown. An open window
+        // goes first: it unregisters from the run loop, which must still be there.
+        if (gui::EditorHost* editor = w->binding_->editor()) {
+            editor->close();
+        }
         if (w->binding_->driver().processing()) {
             w->binding_->driver().stop_processing();
         }
@@ -594,6 +606,83 @@ private:
         return bytes && w->binding_->load_state(*bytes);
     }
 
+    // ---- editor embedding ----------------------------------------------------------------
+
+    static gui::EditorHost* editor_of(const clap_plugin* plugin) {
+        Wrapper* w = self(plugin);
+        return w != nullptr ? w->binding_->editor() : nullptr;
+    }
+    // The one embedding offered: an X11 child window, never floating.
+    static bool embeddable(const char* api, bool is_floating) {
+        return api != nullptr && std::string_view(api) == CLAP_WINDOW_API_X11 && !is_floating;
+    }
+    static bool gui_is_api_supported(const clap_plugin* plugin, const char* api, bool floating) {
+        return editor_of(plugin) != nullptr && embeddable(api, floating);
+    }
+    static bool gui_get_preferred_api(const clap_plugin* plugin, const char** api,
+                                      bool* is_floating) {
+        if (editor_of(plugin) == nullptr || api == nullptr || is_floating == nullptr) {
+            return false;
+        }
+        *api = CLAP_WINDOW_API_X11;
+        *is_floating = false;
+        return true;
+    }
+    static bool gui_create(const clap_plugin* plugin, const char* api, bool is_floating) {
+        gui::EditorHost* e = editor_of(plugin);
+        return e != nullptr && embeddable(api, is_floating) && !e->is_open();
+    }
+    static void gui_destroy(const clap_plugin* plugin) {
+        if (gui::EditorHost* e = editor_of(plugin)) {
+            e->close();
+        }
+    }
+    static bool gui_set_scale(const clap_plugin* plugin, double scale) {
+        gui::EditorHost* e = editor_of(plugin);
+        return e != nullptr && e->set_scale(scale);
+    }
+    static bool gui_get_size(const clap_plugin* plugin, uint32_t* width, uint32_t* height) {
+        gui::EditorHost* e = editor_of(plugin);
+        if (e == nullptr || width == nullptr || height == nullptr) {
+            return false;
+        }
+        const WindowSize size = e->host_size();
+        *width = size.width;
+        *height = size.height;
+        return true;
+    }
+    // The host does not resize the editor; the editor asks for sizes itself.
+    static bool gui_can_resize(const clap_plugin*) { return false; }
+    static bool gui_get_resize_hints(const clap_plugin*, clap_gui_resize_hints*) { return false; }
+    static bool gui_adjust_size(const clap_plugin*, uint32_t*, uint32_t*) { return false; }
+    static bool gui_set_size(const clap_plugin* plugin, uint32_t width, uint32_t height) {
+        gui::EditorHost* e = editor_of(plugin);
+        return e != nullptr && e->host_size() == WindowSize{width, height};
+    }
+    static bool gui_set_parent(const clap_plugin* plugin, const clap_window* window) {
+        Wrapper* w = self(plugin);
+        gui::EditorHost* e = editor_of(plugin);
+        if (e == nullptr || window == nullptr || !embeddable(window->api, false)) {
+            return false;
+        }
+        return e->open(window->x11, w->run_loop_.usable() ? &w->run_loop_ : nullptr, w);
+    }
+    static bool gui_set_transient(const clap_plugin*, const clap_window*) { return false; }
+    static void gui_suggest_title(const clap_plugin*, const char*) {}
+    static bool gui_show(const clap_plugin*) { return false; }
+    static bool gui_hide(const clap_plugin*) { return false; }
+
+    static void timer_on_timer(const clap_plugin* plugin, clap_id id) {
+        if (Wrapper* w = self(plugin)) {
+            w->run_loop_.on_timer(id);
+        }
+    }
+    static void fd_on_fd(const clap_plugin* plugin, int fd, clap_posix_fd_flags) {
+        if (Wrapper* w = self(plugin)) {
+            w->run_loop_.on_fd(fd);
+        }
+    }
+
     // ---- extension table -----------------------------------------------------------------
 
     static const void* get_extension(const clap_plugin* plugin, const char* id) {
@@ -612,7 +701,36 @@ private:
         static const clap_plugin_render render = {render_hard_realtime, render_set};
         static const clap_plugin_state state = {state_save, state_load};
 
+        static const clap_plugin_gui gui = {gui_is_api_supported,
+                                            gui_get_preferred_api,
+                                            gui_create,
+                                            gui_destroy,
+                                            gui_set_scale,
+                                            gui_get_size,
+                                            gui_can_resize,
+                                            gui_get_resize_hints,
+                                            gui_adjust_size,
+                                            gui_set_size,
+                                            gui_set_parent,
+                                            gui_set_transient,
+                                            gui_suggest_title,
+                                            gui_show,
+                                            gui_hide};
+        static const clap_plugin_timer_support timer = {timer_on_timer};
+        static const clap_plugin_posix_fd_support fd = {fd_on_fd};
+
         const std::string_view name = id;
+        if (editor_of(plugin) != nullptr) {
+            if (name == CLAP_EXT_GUI) {
+                return &gui;
+            }
+            if (name == CLAP_EXT_TIMER_SUPPORT) {
+                return &timer;
+            }
+            if (name == CLAP_EXT_POSIX_FD_SUPPORT) {
+                return &fd;
+            }
+        }
         if (name == CLAP_EXT_PARAMS) {
             return &params;
         }
@@ -655,6 +773,8 @@ private:
     std::vector<float> scratch_;
     uint32_t scratch_frames_ = 1;
 
+    // Main thread: the host's timers and descriptors for an open editor window.
+    HostRunLoop run_loop_;
     // Editor thread -> process / flush.
     EditQueue<1024> edits_;
     // Main thread writes (select, while deactivated); the audio thread reads it once per block.

@@ -86,6 +86,69 @@ Host::Host() : main_thread_(std::this_thread::get_id()) {
     gui_.closed = [](const abi::clap_host*, bool) {};
 
     state_.mark_dirty = [](const abi::clap_host* h) { ++self(h).dirty_marks; };
+
+    timer_support_.register_timer = [](const abi::clap_host* h, uint32_t period, abi::clap_id* id) {
+        Host& me = self(h);
+        if (id == nullptr) {
+            return false;
+        }
+        std::lock_guard lock(me.mutex_);
+        *id = me.next_timer_++;
+        me.timers_.emplace_back(*id, period);
+        return true;
+    };
+    timer_support_.unregister_timer = [](const abi::clap_host* h, abi::clap_id id) {
+        Host& me = self(h);
+        std::lock_guard lock(me.mutex_);
+        return std::erase_if(me.timers_, [id](const auto& t) { return t.first == id; }) > 0;
+    };
+    fd_support_.register_fd = [](const abi::clap_host* h, int fd, abi::clap_posix_fd_flags) {
+        Host& me = self(h);
+        std::lock_guard lock(me.mutex_);
+        if (std::find(me.fds_.begin(), me.fds_.end(), fd) != me.fds_.end()) {
+            return false;
+        }
+        me.fds_.push_back(fd);
+        return true;
+    };
+    fd_support_.modify_fd = [](const abi::clap_host* h, int fd, abi::clap_posix_fd_flags) {
+        Host& me = self(h);
+        std::lock_guard lock(me.mutex_);
+        return std::find(me.fds_.begin(), me.fds_.end(), fd) != me.fds_.end();
+    };
+    fd_support_.unregister_fd = [](const abi::clap_host* h, int fd) {
+        Host& me = self(h);
+        std::lock_guard lock(me.mutex_);
+        return std::erase(me.fds_, fd) > 0;
+    };
+}
+
+std::vector<std::pair<abi::clap_id, uint32_t>> Host::timers() const {
+    std::lock_guard lock(mutex_);
+    return timers_;
+}
+
+std::vector<int> Host::fds() const {
+    std::lock_guard lock(mutex_);
+    return fds_;
+}
+
+void Host::run_loop_once(const abi::clap_plugin* plugin) {
+    const auto* timer = static_cast<const abi::clap_plugin_timer_support*>(
+        plugin->get_extension(plugin, abi::CLAP_EXT_TIMER_SUPPORT));
+    const auto* fd = static_cast<const abi::clap_plugin_posix_fd_support*>(
+        plugin->get_extension(plugin, abi::CLAP_EXT_POSIX_FD_SUPPORT));
+    // Copies: a callback may register or unregister.
+    for (const int f : fds()) {
+        if (fd != nullptr) {
+            fd->on_fd(plugin, f, abi::CLAP_POSIX_FD_READ);
+        }
+    }
+    for (const auto& [id, period] : timers()) {
+        if (timer != nullptr) {
+            timer->on_timer(plugin, id);
+        }
+    }
 }
 
 Host& Host::self(const abi::clap_host* host) {
@@ -112,6 +175,12 @@ const void* Host::get_extension(const abi::clap_host* host, const char* id) {
     }
     if (name == abi::CLAP_EXT_STATE && me.offer_state) {
         return &me.state_;
+    }
+    if (name == abi::CLAP_EXT_TIMER_SUPPORT && me.offer_timer_support) {
+        return &me.timer_support_;
+    }
+    if (name == abi::CLAP_EXT_POSIX_FD_SUPPORT && me.offer_fd_support) {
+        return &me.fd_support_;
     }
     return nullptr;
 }

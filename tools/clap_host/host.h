@@ -70,6 +70,16 @@ public:
     std::vector<std::pair<uint32_t, uint32_t>> resize_requests() const;
     std::vector<LogLine> log_lines() const;
 
+    bool offer_timer_support = true;
+    bool offer_fd_support = true;
+
+    // The plug-in's timers and descriptors, as registered with this host's loop.
+    std::vector<std::pair<abi::clap_id, uint32_t>> timers() const; // id, period
+    std::vector<int> fds() const;
+    // One turn of the loop: every registered timer fires once, every descriptor is reported
+    // readable once, through the plug-in's timer-support and posix-fd-support extensions.
+    void run_loop_once(const abi::clap_plugin* plugin);
+
     // The thread that the host treats as its audio thread (the process helpers set it).
     void set_audio_thread(std::thread::id id) { audio_thread_ = id; }
 
@@ -83,11 +93,16 @@ private:
     abi::clap_host_thread_check thread_check_{};
     abi::clap_host_gui gui_{};
     abi::clap_host_state state_{};
+    abi::clap_host_timer_support timer_support_{};
+    abi::clap_host_posix_fd_support fd_support_{};
     std::thread::id main_thread_;
     std::atomic<std::thread::id> audio_thread_{};
     mutable std::mutex mutex_; // guards the two records below
     std::vector<std::pair<uint32_t, uint32_t>> resizes_;
     std::vector<LogLine> log_lines_;
+    std::vector<std::pair<abi::clap_id, uint32_t>> timers_;
+    std::vector<int> fds_;
+    abi::clap_id next_timer_ = 1;
 };
 
 // A host-side list of input events, kept in time order.
