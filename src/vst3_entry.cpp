@@ -1,6 +1,8 @@
 // The equalizer served through VST3: the plug-in object, its parameter listing and its state
 // behind the generic VST3 wrapper.
 
+#include <fftw3.h>
+
 #include <array>
 #include <memory>
 
@@ -47,6 +49,12 @@ bool module_init() {
     return true;
 }
 
+// Unloading the module: no instance is left, so FFTW's planner can drop the state it keeps for
+// the life of the library; without this every load and unload by a host leaks it.
+void module_deinit() {
+    fftwf_cleanup();
+}
+
 } // namespace
 
 const vst3::ModuleBinding& vst3::module_binding() {
@@ -70,7 +78,7 @@ const vst3::ModuleBinding& vst3::module_binding() {
         .identity = identity,
         .layouts = PORT_LAYOUTS,
         .init = module_init,
-        .deinit = nullptr,
+        .deinit = module_deinit,
         .create = []() -> std::unique_ptr<vst3::PluginBinding> {
             return std::make_unique<EqVst3Plugin>();
         },
