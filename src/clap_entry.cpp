@@ -3,6 +3,7 @@
 
 #include "framework/clap/abi.h"
 #include "framework/clap/binding.h"
+#include "framework/clap/editor_embedding.h"
 #include "framework/clap/wrapper.h"
 #include "framework/gui/editor_host.h"
 #include "src/editor/editor.h"
@@ -37,7 +38,7 @@ public:
     std::span<const clap::PortLayout> layouts() const override { return PORT_LAYOUTS; }
     clap::PortNames port_names() const override { return {INPUT_PORT_NAME, OUTPUT_PORT_NAME}; }
 
-    gui::EditorHost* editor() override { return &editor_host_; }
+    clap::EditorEmbedding* editor() override { return &embedding_; }
 
     std::optional<std::string> save_state() override { return save_document(); }
     bool load_state(std::string_view bytes) override {
@@ -58,6 +59,7 @@ private:
     clap::HostLink* link_ = nullptr; // the wrapper's, set at init
     // Made with the instance, without a window; its state lives as long as the instance.
     gui::EditorHost editor_host_{make_editor(plugin_)};
+    clap::EditorEmbeddingOf<gui::EditorHost> embedding_{editor_host_};
 };
 
 // Built once per loaded library, at the first request; every later request gets this record.

@@ -4,8 +4,8 @@
 // processing driver and its state document.
 
 #include "framework/clap/abi.h"
+#include "framework/clap/editor_embedding.h"
 #include "framework/clap/ext.h"
-#include "framework/gui/editor_host.h"
 #include "framework/gui/param_edit.h"
 #include "framework/params/listing.h"
 #include "framework/process/driver.h"
@@ -79,7 +79,7 @@ public:
     // ---- editor ------------------------------------------------------------------------------
     // The instance's editor embedding, or null when it has none; "clap.gui" is offered only
     // with one. Lives as long as the binding.
-    virtual gui::EditorHost* editor() { return nullptr; }
+    virtual EditorEmbedding* editor() { return nullptr; }
 
     // ---- housekeeping ------------------------------------------------------------------------
     virtual void on_main_thread() {}

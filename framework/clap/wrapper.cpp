@@ -93,7 +93,7 @@ private:
             w->host_, w->host_extension<clap_host_timer_support>(CLAP_EXT_TIMER_SUPPORT),
             w->host_extension<clap_host_posix_fd_support>(CLAP_EXT_POSIX_FD_SUPPORT));
         w->binding_->connect(*w);
-        if (gui::EditorHost* editor = w->binding_->editor()) {
+        if (EditorEmbedding* editor = w->binding_->editor()) {
             editor->set_resize_handler(
                 [w](uint32_t width, uint32_t height) { return w->request_resize(width, height); });
         }
@@ -107,7 +107,7 @@ private:
         }
         // A host that skips the closing calls still gets an orderly teardown. An open window
         // goes first: it unregisters from the run loop, which must still be there.
-        if (gui::EditorHost* editor = w->binding_->editor()) {
+        if (EditorEmbedding* editor = w->binding_->editor()) {
             editor->close();
         }
         if (w->binding_->driver().processing()) {
@@ -608,7 +608,7 @@ private:
 
     // ---- editor embedding ----------------------------------------------------------------
 
-    static gui::EditorHost* editor_of(const clap_plugin* plugin) {
+    static EditorEmbedding* editor_of(const clap_plugin* plugin) {
         Wrapper* w = self(plugin);
         return w != nullptr ? w->binding_->editor() : nullptr;
     }
@@ -629,20 +629,20 @@ private:
         return true;
     }
     static bool gui_create(const clap_plugin* plugin, const char* api, bool is_floating) {
-        gui::EditorHost* e = editor_of(plugin);
+        EditorEmbedding* e = editor_of(plugin);
         return e != nullptr && embeddable(api, is_floating) && !e->is_open();
     }
     static void gui_destroy(const clap_plugin* plugin) {
-        if (gui::EditorHost* e = editor_of(plugin)) {
+        if (EditorEmbedding* e = editor_of(plugin)) {
             e->close();
         }
     }
     static bool gui_set_scale(const clap_plugin* plugin, double scale) {
-        gui::EditorHost* e = editor_of(plugin);
+        EditorEmbedding* e = editor_of(plugin);
         return e != nullptr && e->set_scale(scale);
     }
     static bool gui_get_size(const clap_plugin* plugin, uint32_t* width, uint32_t* height) {
-        gui::EditorHost* e = editor_of(plugin);
+        EditorEmbedding* e = editor_of(plugin);
         if (e == nullptr || width == nullptr || height == nullptr) {
             return false;
         }
@@ -656,12 +656,12 @@ private:
     static bool gui_get_resize_hints(const clap_plugin*, clap_gui_resize_hints*) { return false; }
     static bool gui_adjust_size(const clap_plugin*, uint32_t*, uint32_t*) { return false; }
     static bool gui_set_size(const clap_plugin* plugin, uint32_t width, uint32_t height) {
-        gui::EditorHost* e = editor_of(plugin);
+        EditorEmbedding* e = editor_of(plugin);
         return e != nullptr && e->host_size() == WindowSize{width, height};
     }
     static bool gui_set_parent(const clap_plugin* plugin, const clap_window* window) {
         Wrapper* w = self(plugin);
-        gui::EditorHost* e = editor_of(plugin);
+        EditorEmbedding* e = editor_of(plugin);
         if (e == nullptr || window == nullptr || !embeddable(window->api, false)) {
             return false;
         }

@@ -62,12 +62,14 @@ public:
                     ui.request_repaint_after(std::chrono::milliseconds(0));
                 });
             editor_host = std::make_unique<gui::EditorHost>(object);
+            embedding = std::make_unique<EditorEmbeddingOf<gui::EditorHost>>(*editor_host);
         }
     }
 
     std::shared_ptr<EditorWindowState> window_state;
     std::unique_ptr<gui::EditorHost> editor_host;
-    gui::EditorHost* editor() override { return editor_host.get(); }
+    std::unique_ptr<EditorEmbeddingOf<gui::EditorHost>> embedding;
+    EditorEmbedding* editor() override { return embedding.get(); }
 
     // Observations for the tests.
     HostLink* link = nullptr;

@@ -1,34 +1,25 @@
-// libFuzzer target: a host that drives one CLAP instance through the real entry with calls and
-// arguments taken from the input: activation with odd rates and sizes, blocks with any channel
-// counts, shared or separate buffers and arbitrary events, parameter queries with any ids,
-// values and texts, configuration changes and state loads of arbitrary bytes. Beyond "no
-// crash": a state load that answers false changes nothing.
+// libFuzzer target: a host that drives one CLAP instance of the equalizer through the CLAP
+// wrapper with calls and arguments taken from the input: activation with odd rates and sizes,
+// blocks with any channel counts, shared or separate buffers and arbitrary events, parameter
+// queries with any ids, values and texts, configuration changes and state loads of arbitrary
+// bytes. Beyond "no crash": a state load that answers false changes nothing. The binding is the
+// entry's without the editor, which needs a display.
 
 #include "framework/clap/abi.h"
+#include "framework/clap/binding.h"
 #include "framework/clap/ext.h"
+#include "framework/clap/wrapper.h"
+#include "src/identity.h"
+#include "src/plugin_host.h"
 #include "tools/clap_host/host.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
-
-extern "C" const pv::clap::clap_plugin_entry clap_entry;
-
-// The build settings that identity.cpp takes from CMake.
-namespace pv {
-std::string_view clap_plugin_id() {
-    return "fuzz.palvorin.eq";
-}
-std::string_view web_url() {
-    return "https://example.invalid";
-}
-std::string_view vendor_email() {
-    return "fuzz@example.invalid";
-}
-} // namespace pv
 
 namespace {
 
@@ -73,19 +64,26 @@ private:
     size_t pos_ = 0;
 };
 
-const clap_plugin_factory* factory() {
-    static const clap_plugin_factory* f = [] {
-        if (!clap_entry.init("fuzz")) {
-            std::abort();
-        }
-        return static_cast<const clap_plugin_factory*>(
-            clap_entry.get_factory(CLAP_PLUGIN_FACTORY_ID));
-    }();
-    return f;
-}
+constexpr std::array<PortLayout, 2> LAYOUTS = {
+    {{pv::SUPPORTED_PORT_LAYOUTS[0].main_input_channels,
+      pv::SUPPORTED_PORT_LAYOUTS[0].main_output_channels, "Stereo"},
+     {pv::SUPPORTED_PORT_LAYOUTS[1].main_input_channels,
+      pv::SUPPORTED_PORT_LAYOUTS[1].main_output_channels, "Mono"}}};
+
+class Binding final : public PluginBinding, private pv::EqPluginHost {
+public:
+    void connect(HostLink&) override {}
+    pv::ProcessDriver& driver() override { return process_driver(); }
+    const pv::ParamListing& listing() const override { return param_listing(); }
+    std::span<const PortLayout> layouts() const override { return LAYOUTS; }
+    PortNames port_names() const override { return {pv::INPUT_PORT_NAME, pv::OUTPUT_PORT_NAME}; }
+    std::optional<std::string> save_state() override { return save_document(); }
+    bool load_state(std::string_view bytes) override { return load_document(bytes); }
+};
 
 struct Session {
     tool::Host host;
+    clap_plugin_descriptor descriptor{};
     const clap_plugin* plugin = nullptr;
     const clap_plugin_params* params = nullptr;
     const clap_plugin_state* state = nullptr;
@@ -95,8 +93,7 @@ struct Session {
     bool processing = false;
 
     Session() {
-        const clap_plugin_descriptor* d = factory()->get_plugin_descriptor(factory(), 0);
-        plugin = factory()->create_plugin(factory(), host.clap(), d->id);
+        plugin = create_plugin_instance(host.clap(), &descriptor, std::make_unique<Binding>());
         if (plugin == nullptr || !plugin->init(plugin)) {
             std::abort();
         }
