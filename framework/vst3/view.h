@@ -27,8 +27,9 @@ struct ViewContext {
 Steinberg::IPlugView* create_vst3_view(const ViewContext& context);
 
 // The resize task of a state load: asks the view's frame for the editor's requested size (its
-// pending request, else its size, times the scale). On the view's GUI thread at once, from any
-// other thread at the next turn of the host's run loop.
+// pending request, else its size, times the scale). On the view's GUI thread at once; from any
+// other thread at the next turn of the host's run loop while the view is attached to one (a view
+// without a host loop has no GUI-thread turn to use, and the request is dropped).
 void request_view_resize(Steinberg::IPlugView* view);
 
 } // namespace pv::vst3
