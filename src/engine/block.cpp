@@ -189,8 +189,9 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
             break;
         }
     }
-    float* const left = channel_count > 0 ? channels[0] : nullptr;
-    float* const right = channel_count > 1 ? channels[1] : nullptr;
+    // A missing channel pointer counts as a missing channel.
+    float* const left = channels != nullptr && channel_count > 0 ? channels[0] : nullptr;
+    float* const right = left != nullptr && channel_count > 1 ? channels[1] : nullptr;
     const auto at = [](const float* p) { return reinterpret_cast<std::uintptr_t>(p); };
     const std::uintptr_t bytes = std::uintptr_t{frames} * sizeof(float);
     const bool in_place =

@@ -365,3 +365,26 @@ TEST(ProcessBlock, CascadedCutIsTwoIdenticalSections) {
 
 } // namespace
 } // namespace pv
+
+namespace pv {
+namespace {
+
+// Missing channel pointers count as missing channels rather than being read.
+TEST(ProcessBlock, NullChannelPointersCountAsMissingChannels) {
+    test::Rig rig;
+    rig.enable(0, 0, 1000.0f, 6.0f, 1.0f);
+    process_block(rig.plugin, nullptr, 2, 64);
+    EXPECT_EQ(rig.plugin.pre_ring->write_count.load(), 0u);
+
+    test::Rig mono;
+    mono.enable(0, 0, 1000.0f, 6.0f, 1.0f);
+    std::vector<float> a = test::noise(64, 21);
+    std::vector<float> b = a;
+    float* half_missing[2] = {a.data(), nullptr};
+    process_block(rig.plugin, half_missing, 2, 64);
+    mono.run_mono(b);
+    EXPECT_EQ(a, b);
+}
+
+} // namespace
+} // namespace pv
