@@ -176,9 +176,9 @@ TEST(ClapHost, DescriptorAndFactory) {
 
 TEST(ClapHost, ExtensionTable) {
     Plugin p;
-    for (const char* id :
-         {CLAP_EXT_AUDIO_PORTS_CONFIG, CLAP_EXT_AUDIO_PORTS, CLAP_EXT_LATENCY, CLAP_EXT_PARAMS,
-          CLAP_EXT_REMOTE_CONTROLS, CLAP_EXT_RENDER, CLAP_EXT_STATE, CLAP_EXT_TAIL}) {
+    for (const char* id : {CLAP_EXT_AUDIO_PORTS_CONFIG, CLAP_EXT_AUDIO_PORTS, CLAP_EXT_GUI,
+                           CLAP_EXT_LATENCY, CLAP_EXT_PARAMS, CLAP_EXT_REMOTE_CONTROLS,
+                           CLAP_EXT_RENDER, CLAP_EXT_STATE, CLAP_EXT_TAIL}) {
         EXPECT_NE(p.instance.extension<void>(id), nullptr) << id;
     }
     for (const char* id : {CLAP_EXT_REMOTE_CONTROLS_COMPAT, CLAP_EXT_NOTE_PORTS,
