@@ -229,10 +229,7 @@ void run_detector_group(DetectorLanes& d, const float* mid, std::uint32_t len,
     store4(d.slow, slow);
 }
 
-// Stereo stages in series as a wavefront: at step t, stage j filters sample t - j, so all stages
-// of a step are independent and run side by side, two stages (left and right each) per vector.
-// Every stage still computes each sample exactly as process_sample does; only the moment at
-// which it does so differs. The wave fills and drains inside the stretch, so nothing is delayed.
+// Appends one stage (a left and a right section) to the wave, lane by lane.
 void add_wave_stage(StereoWave& w, BiquadSection& l, BiquadSection& r) noexcept {
     const int j = w.stages++;
     const int g = j / 2;
