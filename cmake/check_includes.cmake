@@ -1,6 +1,6 @@
 # Fails when a file of the engine, the analysis or the parameter framework includes a header of
 # a host standard, of the GUI toolkit or of OpenGL.
-set(pure_dirs src/engine src/spectrum framework/params framework/state framework/process)
+set(pure_dirs src/engine src/spectrum framework/log framework/params framework/state framework/process)
 set(forbidden "clap/|framework/clap|framework/vst3|pluginterfaces|public\\.sdk|imgui|framework/gui|framework/platform|src/editor|GL/|X11/")
 set(failures "")
 foreach(dir IN LISTS pure_dirs)

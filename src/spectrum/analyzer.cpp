@@ -1,7 +1,8 @@
 #include "src/spectrum/analyzer.h"
 
+#include "framework/log/logger.h"
+
 #include <cmath>
-#include <cstdlib>
 #include <mutex>
 
 #include <fftw3.h>
@@ -24,12 +25,12 @@ std::shared_ptr<fftwf_plan_s> make_forward_plan() {
     // fft_buffer); passes run it on their own buffer with the new-array interface.
     fftwf_complex* scratch = fftwf_alloc_complex(SpectrumAnalyzer::kFftSize);
     if (scratch == nullptr) {
-        std::abort();
+        fatal_invariant("FFTW could not allocate its planning buffer");
     }
     fftwf_plan plan = fftwf_plan_dft_1d(n, scratch, scratch, FFTW_FORWARD, FFTW_ESTIMATE);
     fftwf_free(scratch);
     if (plan == nullptr) {
-        std::abort();
+        fatal_invariant("FFTW could not plan the 2048-point transform");
     }
     return std::shared_ptr<fftwf_plan_s>(plan, [](fftwf_plan p) {
         std::lock_guard<std::mutex> destroy_lock(fftw_planner_mutex());
