@@ -8,12 +8,10 @@
 #include "framework/gui/editor_host.h"
 #include "src/editor/editor.h"
 #include "src/identity.h"
+#include "src/library_init.h"
 #include "src/plugin_host.h"
 
-#include <fftw3.h>
-
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -127,19 +125,12 @@ const clap::clap_plugin* factory_create(const clap::clap_plugin_factory*,
 
 constexpr clap::clap_plugin_factory FACTORY = {factory_count, factory_descriptor, factory_create};
 
-// Hosts may call init more than once; the library's shared state goes with the last deinit.
-std::atomic<int> init_count{0};
-
 bool entry_init(const char*) {
-    init_count.fetch_add(1, std::memory_order_acq_rel);
-    return true;
+    return library_init();
 }
 
 void entry_deinit() {
-    if (init_count.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        // No instance is left: FFTW's planner state would otherwise outlive an unload.
-        fftwf_cleanup();
-    }
+    library_exit();
 }
 
 const void* entry_get_factory(const char* factory_id) {

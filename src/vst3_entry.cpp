@@ -1,8 +1,6 @@
 // The equalizer served through VST3: the plug-in object, its parameter listing and its state
 // behind the generic VST3 wrapper.
 
-#include <fftw3.h>
-
 #include <array>
 #include <memory>
 
@@ -10,6 +8,7 @@
 #include "framework/vst3/binding.h"
 #include "src/editor/editor.h"
 #include "src/identity.h"
+#include "src/library_init.h"
 #include "src/params_hosts.h"
 #include "src/plugin_host.h"
 
@@ -46,13 +45,11 @@ constexpr std::array<vst3::PortLayout, SUPPORTED_PORT_LAYOUTS.size()> port_layou
 constexpr auto PORT_LAYOUTS = port_layouts();
 
 bool module_init() {
-    return true;
+    return library_init();
 }
 
-// Unloading the module: no instance is left, so FFTW's planner can drop the state it keeps for
-// the life of the library; without this every load and unload by a host leaks it.
 void module_deinit() {
-    fftwf_cleanup();
+    library_exit();
 }
 
 } // namespace

@@ -40,6 +40,11 @@ std::shared_ptr<fftwf_plan_s> make_forward_plan() {
 
 } // namespace
 
+void release_fft_planner() {
+    std::lock_guard<std::mutex> lock(fftw_planner_mutex());
+    fftwf_cleanup();
+}
+
 SpectrumAnalyzer new_spectrum_analyzer() {
     SpectrumAnalyzer a;
     for (std::size_t i = 0; i < SpectrumAnalyzer::kFftSize; ++i) {
