@@ -1,8 +1,5 @@
 // The audio path allocates nothing: a counting operator new around many host blocks driven
 // through the framework's driver, with automation, glides, solo and bypass changes.
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -11,57 +8,7 @@
 #include "framework/params/param_hash.h"
 #include "framework/process/driver.h"
 #include "tests/engine/engine_rig.h"
-
-namespace {
-thread_local bool counting = false;
-std::atomic<long> allocations{0};
-} // namespace
-
-// These replace every unaligned global form (libstdc++'s temporary buffers use the nothrow
-// one), so malloc and free do match; GCC cannot see that.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    if (counting) {
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* p = std::malloc(n == 0 ? 1 : n)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return operator new(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    return operator new(n, std::nothrow);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "tests/support/counting_allocator.h"
 
 namespace pv {
 namespace {
@@ -114,27 +61,31 @@ TEST(Realtime, ProcessingAllocatesNothing) {
     driver.start_processing();
     driver.process(ch, 2, 512); // warm-up outside the count
 
-    allocations = 0;
-    counting = true;
-    for (int block = 0; block < 400; ++block) {
-        const float u = float(block % 17) / 16.0f;
-        driver.push_event({std::uint32_t(block % 500), freq_1, ParamEventKind::value, u});
-        driver.push_event({100, gain_3, ParamEventKind::value, 1.0f - u});
-        driver.push_event({200, gain_3, ParamEventKind::modulation, 0.1f});
-        driver.push_event({300, out_gain, ParamEventKind::value, u});
-        if (block % 50 == 10) {
-            driver.push_event({7, solo_2, ParamEventKind::value, block % 100 == 10 ? 1.0f : 0.0f});
+    std::size_t allocations = 0;
+    {
+        test::AllocationScope scope;
+        for (int block = 0; block < 400; ++block) {
+            const float u = float(block % 17) / 16.0f;
+            driver.push_event({std::uint32_t(block % 500), freq_1, ParamEventKind::value, u});
+            driver.push_event({100, gain_3, ParamEventKind::value, 1.0f - u});
+            driver.push_event({200, gain_3, ParamEventKind::modulation, 0.1f});
+            driver.push_event({300, out_gain, ParamEventKind::value, u});
+            if (block % 50 == 10) {
+                driver.push_event(
+                    {7, solo_2, ParamEventKind::value, block % 100 == 10 ? 1.0f : 0.0f});
+            }
+            if (block % 60 == 30) {
+                driver.push_event(
+                    {0, bypass, ParamEventKind::value, block % 120 == 30 ? 1.0f : 0.0f});
+            }
+            driver.process(ch, block % 5 == 4 ? 1 : 2, block % 7 == 3 ? 37 : 512);
+            if (block % 97 == 0) {
+                driver.reset();
+            }
         }
-        if (block % 60 == 30) {
-            driver.push_event({0, bypass, ParamEventKind::value, block % 120 == 30 ? 1.0f : 0.0f});
-        }
-        driver.process(ch, block % 5 == 4 ? 1 : 2, block % 7 == 3 ? 37 : 512);
-        if (block % 97 == 0) {
-            driver.reset();
-        }
+        allocations = scope.allocations();
     }
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(allocations, 0u);
 }
 
 } // namespace
