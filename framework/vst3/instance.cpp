@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -203,8 +204,7 @@ public:
     // IAudioProcessor --------------------------------------------------------------------
     tresult PLUGIN_API setBusArrangements(SpeakerArrangement* inputs, int32 num_ins,
                                           SpeakerArrangement* outputs, int32 num_outs) override {
-        if (num_ins < 0 || num_outs < 0 || (num_ins > 0 && inputs == nullptr) ||
-            (num_outs > 0 && outputs == nullptr)) {
+        if (num_ins < 0 || num_outs < 0 || inputs == nullptr || outputs == nullptr) {
             return kInvalidArgument;
         }
         if (num_ins != 1 || num_outs != 1) {
@@ -243,9 +243,9 @@ public:
 
     tresult PLUGIN_API setupProcessing(ProcessSetup& setup) override {
         // Only 32-bit samples are processed; a set-up for any other size, or a rate that is no
-        // rate, is refused and not stored.
-        if (setup.symbolicSampleSize != kSample32 || !std::isfinite(setup.sampleRate) ||
-            !(setup.sampleRate > 0.0)) {
+        // rate or has no single-precision form, is refused and not stored.
+        if (setup.symbolicSampleSize != kSample32 || !(setup.sampleRate > 0.0) ||
+            setup.sampleRate > std::numeric_limits<float>::max()) {
             return kResultFalse;
         }
         AudioSettings settings;
@@ -276,15 +276,25 @@ public:
         const bool has_audio = frames > 0 && data.symbolicSampleSize == kSample32 &&
                                out != nullptr && out->channelBuffers32 != nullptr &&
                                out->numChannels > 0;
-        const uint32_t channels =
-            has_audio ? std::min(layout().output_channels, static_cast<uint32_t>(out->numChannels))
-                      : 0;
-        bool buffers = channels > 0;
-        for (uint32_t c = 0; buffers && c < channels; ++c) {
-            buffers = out->channelBuffers32[c] != nullptr;
+        // The leading output channels of the layout that the host really gave.
+        uint32_t channels = 0;
+        if (has_audio) {
+            const uint32_t wanted =
+                std::min(layout().output_channels, static_cast<uint32_t>(out->numChannels));
+            while (channels < wanted && out->channelBuffers32[channels] != nullptr) {
+                ++channels;
+            }
         }
-        if (!buffers) {
+        if (channels == 0) {
             // Hosts flush parameters with calls that carry no audio: apply, process nothing.
+            // Buffers that are there nonetheless get silence rather than what they held.
+            if (has_audio) {
+                for (int32 c = 0; c < out->numChannels; ++c) {
+                    if (float* dst = out->channelBuffers32[c]) {
+                        std::fill_n(dst, frames, 0.0f);
+                    }
+                }
+            }
             d.flush_events();
             return data.symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
         }

@@ -47,6 +47,7 @@ TEST_F(Vst3Test, BusArrangementsSelectByTheCountOfSpeakers) {
         std::vector<SpeakerArrangement> ins, outs;
         tresult answer;
         int32 channels_after; // starting from stereo
+        int32 out_count = -1; // -1: the size of outs
     };
     const Case cases[] = {
         {"stereo in, mono out", {SpeakerArr::kStereo}, {SpeakerArr::kMono}, kResultFalse, 2},
@@ -60,14 +61,15 @@ TEST_F(Vst3Test, BusArrangementsSelectByTheCountOfSpeakers) {
          {SpeakerArr::kStereo},
          kResultFalse,
          2},
-        {"no output", {SpeakerArr::kStereo}, {}, kResultFalse, 2},
+        {"no output", {SpeakerArr::kStereo}, {SpeakerArr::kStereo}, kResultFalse, 2, 0},
     };
     for (const Case& c : cases) {
         auto p = make_instance();
-        EXPECT_EQ(p->processor->setBusArrangements(const_cast<SpeakerArrangement*>(c.ins.data()),
-                                                   static_cast<int32>(c.ins.size()),
-                                                   const_cast<SpeakerArrangement*>(c.outs.data()),
-                                                   static_cast<int32>(c.outs.size())),
+        EXPECT_EQ(p->processor->setBusArrangements(
+                      const_cast<SpeakerArrangement*>(c.ins.data()),
+                      static_cast<int32>(c.ins.size()),
+                      const_cast<SpeakerArrangement*>(c.outs.data()),
+                      c.out_count < 0 ? static_cast<int32>(c.outs.size()) : c.out_count),
                   c.answer)
             << c.name;
         EXPECT_EQ(bus_channels(*p->component, kInput), c.channels_after) << c.name;
@@ -87,6 +89,10 @@ TEST_F(Vst3Test, BusArrangementsSelectByTheCountOfSpeakers) {
     EXPECT_EQ(ap.setBusArrangements(&mono, -1, &mono, 1), kInvalidArgument);
     EXPECT_EQ(ap.setBusArrangements(nullptr, 1, &mono, 1), kInvalidArgument);
     EXPECT_EQ(ap.setBusArrangements(&mono, 1, nullptr, 1), kInvalidArgument);
+    // A null list is refused as such, whatever count comes with it.
+    EXPECT_EQ(ap.setBusArrangements(nullptr, 0, &mono, 1), kInvalidArgument);
+    EXPECT_EQ(ap.setBusArrangements(&mono, 1, nullptr, 0), kInvalidArgument);
+    EXPECT_EQ(ap.setBusArrangements(nullptr, 0, nullptr, 0), kInvalidArgument);
     EXPECT_EQ(bus_channels(*plugin->component, kOutput), 2);
 }
 
@@ -98,6 +104,9 @@ TEST_F(Vst3Test, ThirtyTwoBitSamplesOnlyNoLatencyNoTail) {
     EXPECT_EQ(ap.getTailSamples(), 0u);
     // A set-up for 64-bit samples is refused and stores nothing to activate with.
     EXPECT_EQ(plugin->setup(48000.0, 512, kSample64), kResultFalse);
+    EXPECT_EQ(plugin->component->setActive(true), kResultFalse);
+    // So is a rate that single precision cannot hold.
+    EXPECT_EQ(plugin->setup(1e300, 512), kResultFalse);
     EXPECT_EQ(plugin->component->setActive(true), kResultFalse);
 }
 

@@ -122,25 +122,33 @@ TEST_F(Vst3Process, CallsWithoutAudioStillApplyParameters) {
 
 TEST_F(Vst3Process, MalformedCallsNeitherCrashNorLeaveGarbage) {
     std::vector<float> in_l(256, 0.5f), in_r(256, 0.5f), out_l(256, 9.0f), out_r(256, 9.0f);
+    // What each output channel must hold afterwards: the input through the flat default
+    // equalizer, silence, or (a call that carries no samples) whatever the host left there.
+    constexpr float PASSED = 0.5f;
+    constexpr float SILENT = 0.0f;
+    constexpr float UNTOUCHED = 9.0f;
     struct Case {
         const char* name;
         int32 frames;
         int32 in_channels;
         bool null_inputs;
+        bool null_first_output;
         bool null_second_output;
-        bool zeroed_right; // the right output must read 0 afterwards
+        float left_after, right_after;
     };
     const Case cases[] = {
-        {"negative sample count", -5, 2, false, false, false},
-        {"input bus missing", 256, 2, true, false, true},
-        {"input with one channel", 256, 1, false, false, true},
-        {"second output buffer null", 256, 2, false, true, false},
+        {"negative sample count", -5, 2, false, false, false, UNTOUCHED, UNTOUCHED},
+        {"input bus missing", 256, 2, true, false, false, SILENT, SILENT},
+        {"input with one channel", 256, 1, false, false, false, PASSED, SILENT},
+        {"second output buffer null", 256, 2, false, false, true, PASSED, UNTOUCHED},
+        {"first output buffer null", 256, 2, false, true, false, UNTOUCHED, SILENT},
     };
     for (const Case& c : cases) {
         std::fill(out_l.begin(), out_l.end(), 9.0f);
         std::fill(out_r.begin(), out_r.end(), 9.0f);
         float* ins[2] = {in_l.data(), in_r.data()};
-        float* outs[2] = {out_l.data(), c.null_second_output ? nullptr : out_r.data()};
+        float* outs[2] = {c.null_first_output ? nullptr : out_l.data(),
+                          c.null_second_output ? nullptr : out_r.data()};
         AudioBusBuffers in_bus{};
         in_bus.numChannels = c.in_channels;
         in_bus.channelBuffers32 = ins;
@@ -155,8 +163,9 @@ TEST_F(Vst3Process, MalformedCallsNeitherCrashNorLeaveGarbage) {
         data.inputs = c.null_inputs ? nullptr : &in_bus;
         data.outputs = &out_bus;
         EXPECT_EQ(plugin->processor->process(data), kResultOk) << c.name;
-        if (c.zeroed_right) {
-            EXPECT_EQ(out_r, std::vector<float>(256, 0.0f)) << c.name;
+        for (std::size_t i = 0; i < 256; ++i) {
+            ASSERT_NEAR(out_l[i], c.left_after, 1e-6f) << c.name << " left " << i;
+            ASSERT_NEAR(out_r[i], c.right_after, 1e-6f) << c.name << " right " << i;
         }
     }
 }
