@@ -1,7 +1,10 @@
 // process_block against a sample-by-sample walk through the block steps written with the band
 // operations alone: whatever the engine does to be fast must give the same bits.
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -138,9 +141,34 @@ void reference_block(EqPlugin& p, float* const* ch, std::uint32_t nch, std::uint
     p.peak_r->store(std::fmax(pk_r, 0.85f * p.peak_r->load()));
 }
 
+// Bit for bit, except that any NaN matches any NaN: which operand's payload an operation
+// passes on is the compiler's choice, not the engine's.
+bool same_value(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) ||
+           (std::isnan(a) && std::isnan(b));
+}
+
 bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
-    return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same_value);
+}
+
+bool same_section(const BiquadSection& a, const BiquadSection& b) {
+    return same_value(a.s1, b.s1) && same_value(a.s2, b.s2) && a.ramp_left == b.ramp_left &&
+           same_value(a.coeffs.b0, b.coeffs.b0) && same_value(a.coeffs.b1, b.coeffs.b1) &&
+           same_value(a.coeffs.b2, b.coeffs.b2) && same_value(a.coeffs.a1, b.coeffs.a1) &&
+           same_value(a.coeffs.a2, b.coeffs.a2);
+}
+
+// Everything a later call reads: the five sections, the envelopes and the last design.
+bool same_band(const BandDsp& a, const BandDsp& b) {
+    return same_section(a.section_a, b.section_a) && same_section(a.section_b, b.section_b) &&
+           same_section(a.section_a2, b.section_a2) && same_section(a.section_b2, b.section_b2) &&
+           same_section(a.detector, b.detector) && same_value(a.env_level, b.env_level) &&
+           same_value(a.env_fast, b.env_fast) && same_value(a.env_slow, b.env_slow) &&
+           same_value(a.last_freq, b.last_freq) && same_value(a.last_q, b.last_q) &&
+           same_value(a.last_gain_db, b.last_gain_db) &&
+           same_value(a.last_sample_rate, b.last_sample_rate) && a.last_shape == b.last_shape &&
+           a.coeffs_ready == b.coeffs_ready && a.detector_ready == b.detector_ready;
 }
 
 struct Random {
@@ -235,6 +263,13 @@ TEST(ProcessBlock, SameBitsAsTheStepByStepWalk) {
             const float amp = rnd.chance(0.2f) ? 1e-20f : 0.7f; // also the flush region
             std::vector<float> la = noise(n, rnd.next(), amp);
             std::vector<float> ra = noise(n, rnd.next(), amp);
+            // Late in a round a sample may be out of all proportion; it must pass through both
+            // the same way (a NaN then stays in the sections for good).
+            if (block >= 27 && n > 0 && rnd.chance(0.5f)) {
+                const float odd[] = {std::numeric_limits<float>::quiet_NaN(),
+                                     std::numeric_limits<float>::infinity(), 1e30f, -3e38f};
+                la[rnd.below(int(n))] = odd[rnd.below(4)];
+            }
             std::vector<float> lb = la;
             std::vector<float> rb = ra;
             // Now and then a host hands the same buffer for both channels.
@@ -245,22 +280,21 @@ TEST(ProcessBlock, SameBitsAsTheStepByStepWalk) {
             reference_block(b.plugin, chb, nch, n);
             ASSERT_TRUE(same_bits(la, lb)) << round << "/" << block;
             ASSERT_TRUE(same_bits(ra, rb)) << round << "/" << block;
-            ASSERT_EQ(a.peak_l(), b.peak_l());
-            ASSERT_EQ(a.peak_r(), b.peak_r());
+            ASSERT_TRUE(same_value(a.peak_l(), b.peak_l())) << round << "/" << block;
+            ASSERT_TRUE(same_value(a.peak_r(), b.peak_r())) << round << "/" << block;
+            ASSERT_TRUE(same_section(a.plugin.solo_filter_l, b.plugin.solo_filter_l));
+            ASSERT_TRUE(same_section(a.plugin.solo_filter_r, b.plugin.solo_filter_r));
             for (int j = 0; j < 8; ++j) {
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(a.offset(j)),
-                          std::bit_cast<std::uint32_t>(b.offset(j)));
-                const BandDsp& x = a.plugin.bands[j];
-                const BandDsp& y = b.plugin.bands[j];
-                ASSERT_EQ(x.env_level, y.env_level);
-                ASSERT_EQ(x.env_slow, y.env_slow);
-                ASSERT_EQ(x.section_b2.s1, y.section_b2.s1);
-                ASSERT_EQ(x.section_a.ramp_left, y.section_a.ramp_left);
+                ASSERT_TRUE(same_value(a.offset(j), b.offset(j))) << round << "/" << block;
+                ASSERT_TRUE(same_band(a.plugin.bands[j], b.plugin.bands[j]))
+                    << round << "/" << block << " band " << j;
             }
         }
         ASSERT_EQ(a.plugin.post_ring->write_count.load(), b.plugin.post_ring->write_count.load());
-        EXPECT_EQ(test::ring_tail(*a.plugin.post_ring, 2048),
-                  test::ring_tail(*b.plugin.post_ring, 2048));
+        EXPECT_TRUE(same_bits(test::ring_tail(*a.plugin.post_ring, 2048),
+                              test::ring_tail(*b.plugin.post_ring, 2048)));
+        EXPECT_TRUE(same_bits(test::ring_tail(*a.plugin.pre_ring, 2048),
+                              test::ring_tail(*b.plugin.pre_ring, 2048)));
     }
 }
 
