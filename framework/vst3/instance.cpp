@@ -399,7 +399,7 @@ public:
         if (entry == nullptr) {
             return kInvalidArgument;
         }
-        entry->param->set_normalized(static_cast<float>(value));
+        entry->param->set_normalized(static_cast<float>(std::clamp(value, 0.0, 1.0)));
         return kResultOk;
     }
 

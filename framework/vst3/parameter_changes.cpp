@@ -32,9 +32,11 @@ void push_parameter_changes(Vst::IParameterChanges* changes, const ParamListing&
                 continue;
             }
             earliest = std::max(earliest, offset);
+            // Clamped while still a double: a value beyond float's range would otherwise turn
+            // into an infinity (or undefined behaviour) instead of the end of the range.
             driver.push_event(ParamEvent{static_cast<uint32_t>(earliest),
                                          static_cast<uint32_t>(position), ParamEventKind::value,
-                                         static_cast<float>(value)});
+                                         static_cast<float>(std::clamp(value, 0.0, 1.0))});
         }
     }
 }

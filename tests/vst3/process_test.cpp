@@ -120,6 +120,27 @@ TEST_F(Vst3Process, CallsWithoutAudioStillApplyParameters) {
     }
 }
 
+// Values outside 0 to 1, also ones beyond single precision, end at the nearer end of the range,
+// whether they come in a block's queue or as the controller's value.
+TEST_F(Vst3Process, HostValuesOutsideTheRangeAreClamped) {
+    const ParamID gain = param_id("out_gain");
+    for (const double value : {1e300, -1e300, 2.0, -3.0}) {
+        const double expected = value > 0.0 ? 1.0 : 0.0;
+        plugin->controller->setParamNormalized(gain, 0.5);
+        vst3_host::ParameterChanges changes;
+        changes.add(gain, 0, value);
+        ProcessData data{};
+        data.symbolicSampleSize = kSample32;
+        data.inputParameterChanges = &changes;
+        ASSERT_EQ(plugin->processor->process(data), kResultOk);
+        EXPECT_EQ(plugin->controller->getParamNormalized(gain), expected) << value << " queued";
+
+        plugin->controller->setParamNormalized(gain, 0.5);
+        ASSERT_EQ(plugin->controller->setParamNormalized(gain, value), kResultOk);
+        EXPECT_EQ(plugin->controller->getParamNormalized(gain), expected) << value << " set";
+    }
+}
+
 TEST_F(Vst3Process, MalformedCallsNeitherCrashNorLeaveGarbage) {
     std::vector<float> in_l(256, 0.5f), in_r(256, 0.5f), out_l(256, 9.0f), out_r(256, 9.0f);
     // What each output channel must hold afterwards: the input through the flat default
