@@ -23,6 +23,10 @@ bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 char lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -39,7 +43,13 @@ std::string format_fixed_decimals(float value, int decimals) {
     const float scale = std::pow(10.0f, static_cast<float>(decimals));
     if (std::round(value * scale) / scale == 0.0f)
         return fixed(0.0, decimals); // never "-0.0"
-    return fixed(value, decimals);
+    std::string text = fixed(value, decimals);
+    // The single-precision test above and the exact decimal rounding may disagree right at a
+    // half (-0.005f is just below 0.005 in magnitude): a text of zeros still carries no sign.
+    if (!text.empty() && text.front() == '-' &&
+        text.find_first_not_of("0.", 1) == std::string::npos)
+        text.erase(0, 1);
+    return text;
 }
 
 std::string format_shortest(float value) {
@@ -80,7 +90,10 @@ std::optional<float> parse_float_text(std::string_view text) {
         if (!text.empty() && (text.front() == '+' || text.front() == '-'))
             return std::nullopt;
     }
-    if (text.empty())
+    // A number starts with a digit or a point after its sign; from_chars would also take the
+    // words inf, infinity and nan, which are no decimal numbers.
+    const std::size_t body = !text.empty() && text.front() == '-' ? 1 : 0;
+    if (text.size() <= body || !(is_digit(text[body]) || text[body] == '.'))
         return std::nullopt;
     const char* first = text.data();
     const char* last = first + text.size();

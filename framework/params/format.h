@@ -37,8 +37,9 @@ inline constexpr Formatter fixed_decimals_formatter(int decimals) {
 
 // Removes leading and trailing ASCII white space.
 std::string_view trim_text(std::string_view text);
-// A whole text as a decimal float (optional sign, digits, fraction, exponent; also inf).
-// NaN texts are refused.
+// A whole text as a decimal float (optional sign, digits, fraction, exponent). The words inf
+// and nan are refused; a number beyond single but within double precision reads as infinite or
+// zero, one beyond double precision is refused.
 std::optional<float> parse_float_text(std::string_view text);
 // True when `a` equals `b` ignoring ASCII letter case.
 bool equals_ignoring_case(std::string_view a, std::string_view b);

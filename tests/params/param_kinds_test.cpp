@@ -76,6 +76,9 @@ TEST(Formatters, FixedDecimalsNeverShowANegativeZero) {
              Case{-0.0f, 1, "0.0"},
              Case{0.0f, 2, "0.00"},
              Case{-0.004f, 2, "0.00"},
+             // x 100 rounds to -0.5 in single precision, yet the value lies just inside -0.005.
+             Case{-0.005f, 2, "0.00"},
+             Case{-0.006f, 2, "-0.01"},
              Case{0.2f, 2, "0.20"},
              Case{1.0f, 2, "1.00"},
              Case{-17.5f, 1, "-17.5"},
@@ -128,11 +131,26 @@ TEST(TextParsing, FloatNumbers) {
         std::optional<float> value;
     };
     const float inf = std::numeric_limits<float>::infinity();
-    for (Case c : {Case{"2500", 2500.0f}, Case{"-3.5", -3.5f}, Case{"+4", 4.0f}, Case{"1e1", 10.0f},
-                   Case{".5", 0.5f}, Case{"5.", 5.0f}, Case{"1e60", inf}, Case{"inf", inf},
-                   Case{"", std::nullopt}, Case{"+", std::nullopt}, Case{"+-1", std::nullopt},
-                   Case{"1 ", std::nullopt}, Case{"abc", std::nullopt}, Case{"1,5", std::nullopt},
-                   Case{"nan", std::nullopt}, Case{"0x10", std::nullopt}}) {
+    for (Case c : {Case{"2500", 2500.0f},
+                   Case{"-3.5", -3.5f},
+                   Case{"+4", 4.0f},
+                   Case{"1e1", 10.0f},
+                   Case{".5", 0.5f},
+                   Case{"5.", 5.0f},
+                   Case{"1e60", inf},
+                   Case{"-1e60", -inf},
+                   Case{"inf", std::nullopt},
+                   Case{"-inf", std::nullopt},
+                   Case{"+infinity", std::nullopt},
+                   Case{"-", std::nullopt},
+                   Case{"", std::nullopt},
+                   Case{"+", std::nullopt},
+                   Case{"+-1", std::nullopt},
+                   Case{"1 ", std::nullopt},
+                   Case{"abc", std::nullopt},
+                   Case{"1,5", std::nullopt},
+                   Case{"nan", std::nullopt},
+                   Case{"0x10", std::nullopt}}) {
         EXPECT_EQ(parse_float_text(c.text), c.value) << c.text;
     }
 }
@@ -145,8 +163,8 @@ TEST(TextParsing, FloatTextStripsRepeatedUnitThenRefusesWhatIsNoNumber) {
     };
     for (Case c :
          {Case{"9", 0.75f}, Case{" 9 dB ", 0.75f}, Case{"9 dB dB", 0.75f}, Case{"40 dB", 1.0f},
-          Case{"-inf", 0.0f}, Case{"9dB", std::nullopt}, Case{"9 db", std::nullopt},
-          Case{"dB", std::nullopt}, Case{"nan dB", std::nullopt}}) {
+          Case{"-1e60 dB", 0.0f}, Case{"-inf", std::nullopt}, Case{"9dB", std::nullopt},
+          Case{"9 db", std::nullopt}, Case{"dB", std::nullopt}, Case{"nan dB", std::nullopt}}) {
         EXPECT_EQ(gain.normalized_of_text(c.text), c.normalized) << c.text;
     }
 }
