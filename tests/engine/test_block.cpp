@@ -206,7 +206,6 @@ TEST(ProcessBlock, ControlPointGainFromStaticGainDynamicsAndSplit) {
         {"sustain, sharp attack", 6, 0, -18, 2, 0, 0.5f, 0.1f, -6.0f, true},
         {"clamped to +24", 18, 12, -18, 0, 1.0f, 0, 0, 6.0f, true},
         {"clamped to -24", -18, -12, -18, 0, 1.0f, 0, 0, -6.0f, true},
-        {"unknown split index acts as normal", 6, 0, -18, 7, 0, 0.2f, 0.2f, 0.0f, false},
     };
     for (const Case& k : cases) {
         Rig rig;
@@ -218,9 +217,6 @@ TEST(ProcessBlock, ControlPointGainFromStaticGainDynamicsAndSplit) {
         band.env_level = k.env_level;
         band.env_fast = k.env_fast;
         band.env_slow = k.env_slow;
-        if (k.split == 7 && rig.band(0).split.index() != 7) {
-            continue; // the parameter keeps indices in range; nothing to test then
-        }
         rig.run_silent(1);
         EXPECT_NEAR(rig.offset(0), k.want_offset, 2e-3f) << k.what;
         EXPECT_NEAR(band.last_gain_db, k.gain + k.want_offset, 2e-3f) << k.what;
