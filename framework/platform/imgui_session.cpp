@@ -7,7 +7,16 @@
 
 namespace pv::platform {
 
-CurrentContext::CurrentContext(ImGuiContext* ctx) : previous_(ImGui::GetCurrentContext()) {
+namespace {
+// Guards ImGui's process-wide current context (see CurrentContext).
+std::recursive_mutex& context_mutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+} // namespace
+
+CurrentContext::CurrentContext(ImGuiContext* ctx)
+    : lock_(context_mutex()), previous_(ImGui::GetCurrentContext()) {
     ImGui::SetCurrentContext(ctx);
 }
 CurrentContext::~CurrentContext() {
@@ -15,6 +24,7 @@ CurrentContext::~CurrentContext() {
 }
 
 ImGuiSession::ImGuiSession(float scale) : scale_(scale > 0.f ? scale : 1.f) {
+    std::lock_guard lock(context_mutex());
     ImGuiContext* previous = ImGui::GetCurrentContext();
     context_ = ImGui::CreateContext();
     ImGui::SetCurrentContext(context_);
@@ -30,6 +40,7 @@ ImGuiSession::ImGuiSession(float scale) : scale_(scale > 0.f ? scale : 1.f) {
 }
 
 ImGuiSession::~ImGuiSession() {
+    std::lock_guard lock(context_mutex());
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::DestroyContext(context_);
     ImGui::SetCurrentContext(previous == context_ ? nullptr : previous);

@@ -5,6 +5,7 @@
 #include "framework/platform/input.h"
 
 #include <functional>
+#include <mutex>
 
 struct ImGuiContext;
 struct ImDrawData;
@@ -37,7 +38,10 @@ private:
     bool fonts_ok_ = false;
 };
 
-// Makes a context current for a scope and restores the previous one.
+// Makes a context current for a scope and restores the previous one. ImGui keeps the current
+// context in one process-wide pointer, so a scope also holds a process-wide lock: windows whose
+// frames run on different threads (the host's GUI thread, loop threads of our own) take turns.
+// Nesting on one thread is allowed.
 class CurrentContext {
 public:
     explicit CurrentContext(ImGuiContext* ctx);
@@ -46,6 +50,7 @@ public:
     CurrentContext& operator=(const CurrentContext&) = delete;
 
 private:
+    std::unique_lock<std::recursive_mutex> lock_;
     ImGuiContext* previous_;
 };
 
