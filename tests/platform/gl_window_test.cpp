@@ -5,6 +5,7 @@
 #include "tests/platform/support/x11_fixture.h"
 
 #include <imgui.h>
+#include <poll.h>
 
 namespace pv::test {
 namespace {
@@ -91,6 +92,32 @@ TEST(GlWindow, RunsFramesForInputAndWhenTheRepaintIsDue) {
     window->frame(body);
     EXPECT_TRUE(window->pump(body));
     EXPECT_EQ(frames, before + 2);
+}
+
+// A host loop polls the X connection level-triggered: one pump must read everything that is
+// waiting, or the loop calls back at once, again and again.
+TEST(GlWindow, APumpDrainsTheConnection) {
+    ASSERT_TRUE(xvfb().ok()) << xvfb().error();
+    X11Parent parent(500, 300);
+    auto window = GlWindow::open({parent.window(), 300, 200, 1.f});
+    ASSERT_NE(window, nullptr);
+    const auto body = [](platform::UiContext& ui) {
+        ui.request_repaint_after(std::chrono::milliseconds(10000));
+    };
+    window->pump(body);
+    const auto readable = [&](int timeout_ms) {
+        pollfd p{window->connection_fd(), POLLIN, 0};
+        return poll(&p, 1, timeout_ms) == 1 && (p.revents & POLLIN);
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < 20; ++i)
+            parent.send_motion(window->window_id(), 10 + i, 10 + round);
+        ASSERT_TRUE(readable(2000));
+        EXPECT_TRUE(window->pump(body)); // the input brings a frame
+        EXPECT_FALSE(readable(0));
+        EXPECT_FALSE(window->pump(body)); // nothing left: no frame either
+    }
 }
 
 } // namespace
