@@ -78,9 +78,12 @@ std::optional<std::string> read_rest_of_stream(SeekableStream& stream) noexcept 
         if (!stream.tell(position) || !stream.seek(0, SeekableStream::SeekFrom::End, end) ||
             !stream.seek(position, SeekableStream::SeekFrom::Set, back))
             return std::nullopt;
-        if (end < position || end - position > std::numeric_limits<int32_t>::max())
+        // A host may report any two positions; their difference must not overflow.
+        int64_t remaining = 0;
+        if (__builtin_sub_overflow(end, position, &remaining) || remaining < 0 ||
+            remaining > std::numeric_limits<int32_t>::max())
             return std::nullopt;
-        const auto rest = static_cast<int32_t>(end - position);
+        const auto rest = static_cast<int32_t>(remaining);
         std::string text(static_cast<size_t>(rest), '\0');
         int32_t count = 0;
         stream.read(text.data(), rest, count);

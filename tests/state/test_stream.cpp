@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace pv {
@@ -115,14 +116,15 @@ struct MemoryStream final : SeekableStream {
     std::string data;
     int64_t pos = 0;
     bool fail_tell = false, fail_seek_end = false, fail_seek_set = false;
-    int64_t fake_end = -1;      // end position to report instead of the real one
-    int32_t read_shortfall = 0; // bytes the read call leaves out
+    int64_t fake_end = -1;            // end position to report instead of the real one
+    std::optional<int64_t> fake_tell; // position to report instead of the real one
+    int32_t read_shortfall = 0;       // bytes the read call leaves out
     int32_t write_per_call = std::numeric_limits<int32_t>::max();
     bool write_answer = true;
     int write_calls = 0;
 
     bool tell(int64_t& p) override {
-        p = pos;
+        p = fake_tell.value_or(pos);
         return !fail_tell;
     }
     bool seek(int64_t offset, SeekFrom from, int64_t& np) override {
@@ -176,6 +178,11 @@ TEST(Vst3Framing, RefusedReads) {
     EXPECT_TRUE(refused([](MemoryStream& s) { s.read_shortfall = 1; }));
     EXPECT_TRUE(refused([](MemoryStream& s) { s.pos = 5, s.fake_end = 2; }));
     EXPECT_TRUE(refused([](MemoryStream& s) { s.fake_end = int64_t{1} << 31; }));
+    // Positions whose difference overflows 64 bits.
+    EXPECT_TRUE(refused([](MemoryStream& s) {
+        s.fake_tell = std::numeric_limits<int64_t>::min();
+        s.fake_end = 10;
+    }));
 }
 
 TEST(Vst3Framing, WritesTheWholeDocumentOrFails) {
