@@ -189,8 +189,13 @@ private:
         event.sample_offset = 0;
         event.param_index = static_cast<uint32_t>(index);
         event.kind = kind;
-        event.value =
-            clap_to_normalized(*listing[static_cast<std::size_t>(index)].param, clap_value);
+        const Parameter& param = *listing[static_cast<std::size_t>(index)].param;
+        // Clamped while still a double: beyond float's range the value would otherwise become
+        // an infinity, which the driver drops, instead of the end of the range. A modulation
+        // amount past the whole range acts as one of exactly the range.
+        const double max = clap_max_value(param);
+        const double low = kind == ParamEventKind::value ? 0.0 : -max;
+        event.value = clap_to_normalized(param, std::clamp(clap_value, low, max));
         return true;
     }
 

@@ -79,6 +79,33 @@ TEST(ClapWrapper, EventsForUnknownIdsOrOfOtherKindsAreIgnored) {
     EXPECT_FLOAT_EQ(audio.result(0)[7], 8.0f);
 }
 
+// Values and modulation amounts outside the range, also ones beyond single precision, act as
+// the nearer end of the range.
+TEST(ClapWrapper, OutOfRangeValuesEndAtTheRangesEnds) {
+    struct Case {
+        double gain_value, offset_mod;
+        float gain, offset; // plain values seen by the block
+    };
+    const Case cases[] = {
+        {1e300, 1e300, 2.0f, 1.0f},
+        {-1e300, -1e300, 0.0f, -1.0f},
+        {5.0, 3.0, 2.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gain_value);
+        Wrapped w;
+        ASSERT_TRUE(w.start());
+        InputEvents events;
+        events.param_value(0, GAIN_ID, c.gain_value);
+        events.param_mod(0, OFFSET_ID, c.offset_mod);
+        AudioBuffers audio(2, 2, 8, true);
+        audio.process(w.plugin, &events, nullptr);
+        ASSERT_EQ(w.binding->pieces.size(), 1u);
+        EXPECT_FLOAT_EQ(w.binding->pieces[0].gain, c.gain);
+        EXPECT_FLOAT_EQ(w.binding->pieces[0].offset, c.offset);
+    }
+}
+
 TEST(ClapWrapper, EventsPastTheBlockActAtItsLastSample) {
     Wrapped w;
     ASSERT_TRUE(w.start());
