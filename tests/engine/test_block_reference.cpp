@@ -237,7 +237,9 @@ TEST(ProcessBlock, SameBitsAsTheStepByStepWalk) {
     for (int round = 0; round < 60; ++round) {
         // Every other round keeps all bands in Stereo mode, the chains' fastest path.
         const bool stereo_only = round % 2 == 1;
-        Rig a(round % 3 == 0 ? 44100.0f : 48000.0f);
+        // 6000 Hz lies below the engine's floor of 8000, which its designs and envelopes use.
+        const float rates[] = {44100.0f, 48000.0f, 6000.0f};
+        Rig a(rates[round % 3]);
         Rig b(a.rate);
         for (int k = 0; k < 30; ++k) {
             change_something(rnd, a, b, stereo_only);
