@@ -78,14 +78,15 @@ TEST(EditorFrame, EditorRateFloorsTheHostRateAt44100) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host);
         EXPECT_EQ(editor_rate(c.host), c.expected);
-        // The frame uses that rate: a tone centred on bin 100 is targeted at 100 x rate / 2048.
+        // The frame's scan uses that rate: a tone centred on bin 100 is listed, from the second
+        // frame on, at 100 x rate / 2048.
         HeadlessEditor h;
         h.host_sample_rate->store(c.host);
         fill_ring_with_sine(*h.post_ring, 100.0 / 2048.0, 0.5f);
-        h.run_frames(1);
-        const SnapTarget t = snap_target(h.state().post_analyzer, editor_rate(c.host));
-        EXPECT_FLOAT_EQ(t.freq, 100.f * c.expected / 2048.f);
-        EXPECT_EQ(t.q, 4.f);
+        h.run_frames(2);
+        const auto& listed = h.state().post_analyzer.resonances;
+        ASSERT_FALSE(listed.empty());
+        EXPECT_EQ(listed.front().freq_hz, 100.f * c.expected * 0.00048828125f);
     }
 }
 
