@@ -93,11 +93,11 @@ TEST_F(EqParamsTest, ConstructionDefaultsAndIdleSmoothers) {
     for (int b = 0; b < kBandCount; ++b) {
         const BandParams& band = params->bands[static_cast<std::size_t>(b)];
         EXPECT_EQ(band.freq.plain(), default_band_frequency(b + 1));
-        EXPECT_FLOAT_EQ(band.freq.default_normalized(), kFreqNormalized[b]) << b;
+        EXPECT_EQ(band.freq.default_normalized(), kFreqNormalized[b]) << b;
         EXPECT_EQ(band.freq.normalized(), band.freq.default_normalized());
         EXPECT_EQ(band.gain.default_normalized(), 0.5f);
         EXPECT_EQ(band.dyn.default_normalized(), 0.5f);
-        EXPECT_FLOAT_EQ(band.q.default_normalized(), 0.34829551f);
+        EXPECT_EQ(band.q.default_normalized(), 0.34829551f);
         EXPECT_EQ(band.q.plain(), 1.0f);
         EXPECT_EQ(band.thresh.default_normalized(), 0.625f);
         EXPECT_EQ(band.thresh.plain(), -18.0f);
@@ -125,6 +125,22 @@ TEST_F(EqParamsTest, ConstructionDefaultsAndIdleSmoothers) {
     EXPECT_EQ(params->editor_state->size(), (WindowSize{900, 500}));
     EXPECT_FALSE(params->editor_state->requested_size().has_value());
     EXPECT_FALSE(params->editor_state->is_open());
+}
+
+TEST_F(EqParamsTest, SkewedMappingsRoundInSinglePrecision) {
+    // Worked out by the mapping in single precision; each differs in its last bits from the
+    // same mapping in double precision or with the exact inverse exponent 2^1.5.
+    const BandParams& b = params->bands[0];
+    struct Case {
+        const FloatParameter* p;
+        float normalized;
+        float plain;
+    };
+    for (Case c : {Case{&b.q, 0.3f, 0.724484563f}, Case{&b.q, 0.9f, 11.9283075f},
+                   Case{&b.q, 0.5f, 2.4244144f}, Case{&b.freq, 0.1f, 21.9980011f},
+                   Case{&b.freq, 0.9f, 13128.876f}, Case{&b.freq, 0.5f, 1268.75f}}) {
+        EXPECT_EQ(c.p->plain_of(c.normalized), c.plain) << c.p->name() << " " << c.normalized;
+    }
 }
 
 TEST_F(EqParamsTest, DefaultFrequencyTextsForEveryBand) {
