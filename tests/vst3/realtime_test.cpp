@@ -12,6 +12,7 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "tests/process/fake_plugin.h"
 #include "tests/support/counting_allocator.h"
+#include "tests/vst3/fixture.h"
 #include "tools/vst3_host/host_objects.h"
 
 namespace pv::vst3_test {
@@ -59,14 +60,6 @@ const vst3::ModuleBinding MODULE{.identity = IDENTITY,
                                  .deinit = nullptr,
                                  .create = nullptr};
 
-ParamID id_of(std::string_view id) {
-    uint32_t h = 0;
-    for (char c : id) {
-        h = h * 31u + static_cast<uint8_t>(c);
-    }
-    return h & 0x7FFFFFFFu;
-}
-
 TEST(Vst3Realtime, ProcessAllocatesNothing) {
     constexpr int32 FRAMES = 512;
     auto binding = std::make_unique<FakeBinding>();
@@ -82,11 +75,11 @@ TEST(Vst3Realtime, ProcessAllocatesNothing) {
 
     // Made up front: the host's own objects may allocate while they are filled.
     std::array<vst3_host::ParameterChanges, 2> changes;
-    changes[0].add(id_of("gain"), 300, 0.25);
-    changes[0].add(id_of("freq"), 100, 0.75);
-    changes[0].add(id_of("freq"), 400, 0.5);
-    changes[0].add(id_of("mode"), 9000, 1.0); // past the block
-    changes[1].add(id_of("gain"), 0, 0.75);
+    changes[0].add(param_id("gain"), 300, 0.25);
+    changes[0].add(param_id("freq"), 100, 0.75);
+    changes[0].add(param_id("freq"), 400, 0.5);
+    changes[0].add(param_id("mode"), 9000, 1.0); // past the block
+    changes[1].add(param_id("gain"), 0, 0.75);
     changes[1].add(4242, 10, 0.5); // names no parameter
 
     std::vector<float> in_l(FRAMES), in_r(FRAMES), out_l(FRAMES), out_r(FRAMES);
