@@ -28,7 +28,7 @@ EditorHost::~EditorHost() {
 
 bool EditorHost::set_scale(double factor) {
     std::lock_guard lock(mutex_);
-    if (window_ || !std::isfinite(factor) || factor <= 0.0)
+    if (window_ || !(factor > 0.0 && factor <= MAX_SCALE))
         return false;
     editor_->scale = static_cast<float>(factor);
     return true;

@@ -34,7 +34,7 @@ public:
     EditorHost& operator=(const EditorHost&) = delete;
 
     // The scale factor is only taken while no window is open; a factor that is not a finite
-    // positive number is refused too.
+    // positive number, or one above MAX_SCALE, is refused too.
     bool set_scale(double factor);
     float scale() const;
 
@@ -85,6 +85,10 @@ private:
     uint64_t frames_ = 0;
     std::string last_error_;
 };
+
+// No display has more pixels per point; far above it the font atlas rasterised at that scale
+// exhausts memory and crashes inside the toolkit.
+inline constexpr double MAX_SCALE = 16.0;
 
 // The timer period with which an open window checks its repaint request.
 inline constexpr uint32_t FRAME_TIMER_PERIOD_MS = 5;

@@ -120,11 +120,14 @@ TEST(EditorWindow, ScaleAndOpenAreRefusedWhileOpenAndCloseKeepsTheEditorState) {
     EXPECT_EQ(inst.host.host_size(), (WindowSize{900, 500}));
     EXPECT_TRUE(inst.host.set_scale(2.0));
     EXPECT_EQ(inst.host.host_size(), (WindowSize{1800, 1000}));
-    for (double bad : {0.0, -1.0, std::nan(""), 1.0 / 0.0})
+    // A factor beyond any display's would crash the font atlas when the window opens.
+    for (double bad : {0.0, -1.0, std::nan(""), 1.0 / 0.0, 16.5, 1e9, 1e300})
         EXPECT_FALSE(inst.host.set_scale(bad));
     EXPECT_EQ(inst.host.scale(), 2.f);
     EXPECT_TRUE(inst.host.set_scale(1.25));
     EXPECT_EQ(inst.host.host_size(), (WindowSize{1125, 625}));
+    EXPECT_TRUE(inst.host.set_scale(16.0));
+    EXPECT_EQ(inst.host.host_size(), (WindowSize{14400, 8000}));
     EXPECT_TRUE(inst.host.set_scale(1.0));
 
     ASSERT_TRUE(inst.host.open(parent.window(), &loop, &inst.edits));
