@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <system_error>
 
 namespace pv {
@@ -10,12 +9,15 @@ namespace pv {
 namespace {
 
 std::string fixed(double value, int decimals) {
-    // Sized first: a loaded value may be far outside its range and need many digits.
-    const int n = std::snprintf(nullptr, 0, "%.*f", decimals, value);
-    if (n <= 0)
+    // to_chars rather than printf: a host may switch the C locale to one with a decimal comma.
+    // Room for any double: up to 309 integer digits, the sign, the point and the decimals.
+    const int places = decimals > 0 ? decimals : 0;
+    std::string text(static_cast<std::size_t>(places) + 320, '\0');
+    const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), value,
+                                         std::chars_format::fixed, places);
+    if (ec != std::errc())
         return {};
-    std::string text(static_cast<std::size_t>(n), '\0');
-    std::snprintf(text.data(), text.size() + 1, "%.*f", decimals, value);
+    text.resize(static_cast<std::size_t>(end - text.data()));
     return text;
 }
 

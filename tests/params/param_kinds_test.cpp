@@ -1,6 +1,7 @@
 // The framework's parameter kinds on their own: mappings, texts, parsing, smoothing, modulation,
 // numeric ids and the listing lookup.
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -102,6 +103,24 @@ TEST(Formatters, HzOrKhzSwitchesAtOneThousand) {
           Case{1500.0f, 0, "1.5 kHz"}, Case{1234.5f, 2, "1.23 kHz"}}) {
         EXPECT_EQ(format_hz_or_khz(c.value, c.decimals), c.text) << c.value;
     }
+}
+
+// Hosts built on some toolkits switch the C locale to the user's; the texts must not follow it.
+TEST(Formatters, TextsIgnoreAHostLocaleWithADecimalComma) {
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    const char* comma = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE", "fr_FR"})
+        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+            comma = name;
+            break;
+        }
+    if (comma == nullptr)
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    const std::string hz = format_hz_or_khz(2500.0f, 1);
+    const std::string db = format_fixed_decimals(-17.5f, 1);
+    std::setlocale(LC_NUMERIC, before.c_str());
+    EXPECT_EQ(hz, "2.5 kHz") << comma;
+    EXPECT_EQ(db, "-17.5") << comma;
 }
 
 TEST(Formatters, DecimalsFromStep) {
