@@ -18,6 +18,10 @@ std::mutex& fftw_planner_mutex() {
     return mutex;
 }
 
+// Plans alive in the process, under the planner mutex: FFTW's clean-up is undefined while any
+// plan exists, so a host that unloads with an instance still alive keeps the planner instead.
+std::size_t live_plans = 0;
+
 std::shared_ptr<fftwf_plan_s> make_forward_plan() {
     constexpr int n = static_cast<int>(SpectrumAnalyzer::kFftSize);
     std::lock_guard<std::mutex> lock(fftw_planner_mutex());
@@ -32,17 +36,23 @@ std::shared_ptr<fftwf_plan_s> make_forward_plan() {
     if (plan == nullptr) {
         fatal_invariant("FFTW could not plan the 2048-point transform");
     }
+    ++live_plans;
     return std::shared_ptr<fftwf_plan_s>(plan, [](fftwf_plan p) {
         std::lock_guard<std::mutex> destroy_lock(fftw_planner_mutex());
         fftwf_destroy_plan(p);
+        --live_plans;
     });
 }
 
 } // namespace
 
-void release_fft_planner() {
+bool release_fft_planner() {
     std::lock_guard<std::mutex> lock(fftw_planner_mutex());
+    if (live_plans != 0) {
+        return false;
+    }
     fftwf_cleanup();
+    return true;
 }
 
 SpectrumAnalyzer new_spectrum_analyzer() {

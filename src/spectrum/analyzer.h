@@ -54,9 +54,9 @@ struct SpectrumAnalyzer {
 // A new analyzer with its window and its 2048-point forward plan; every level starts at -90 dB.
 SpectrumAnalyzer new_spectrum_analyzer();
 
-// Drops the state FFTW's planner keeps for the life of the process. Only once no analyzer is
-// left, when the library is about to be unloaded; without it every load and unload leaks it.
-void release_fft_planner();
+// Drops the state FFTW's planner keeps for the life of the process, for the library's unload;
+// without it every load and unload leaks it. Does nothing (false) while any analyzer's plan lives.
+bool release_fft_planner();
 
 // One pass: copy the ring's newest 2048 samples, window, transform and smooth into smoothed_db.
 // Allocates nothing.

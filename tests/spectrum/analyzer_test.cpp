@@ -191,3 +191,27 @@ TEST(SpectrumAnalyzer, CopiesAnalyseIndependently) {
 
 } // namespace
 } // namespace pv
+
+namespace pv {
+namespace {
+
+// The planner is released only once no plan is alive; a later analyzer still plans and runs.
+TEST(SpectrumAnalyzer, PlannerReleasedOnlyWithoutLivePlans) {
+    {
+        SpectrumAnalyzer a = new_spectrum_analyzer();
+        SpectrumAnalyzer copy = a; // copies share the plan
+        EXPECT_FALSE(release_fft_planner());
+        a = SpectrumAnalyzer{};
+        EXPECT_FALSE(release_fft_planner());
+    }
+    EXPECT_TRUE(release_fft_planner());
+
+    auto ring = new_sample_ring();
+    push_tone(*ring, 64.0, 1.0f, kN);
+    SpectrumAnalyzer b = new_spectrum_analyzer();
+    analyze_frame(b, *ring);
+    EXPECT_GT(b.smoothed_db[64], -40.0f);
+}
+
+} // namespace
+} // namespace pv
