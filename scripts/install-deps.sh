@@ -15,6 +15,7 @@ packages=(
   fonts-dejavu-core                            # fonts embedded into the library
   xvfb libgl1-mesa-dri libstb-dev              # headless editor window tests and screenshots
   clang-format
+  locales                                      # a decimal-comma locale for the text tests
 )
 
 missing=()

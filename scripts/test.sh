@@ -6,6 +6,15 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/install-deps.sh"
 
+# A locale with a decimal comma, made in the build tree, so the tests can show that value texts
+# do not follow a host that switches the C locale.
+locale_dir="$root/build/locale"
+if [ ! -d "$locale_dir/de_DE.UTF-8" ]; then
+  mkdir -p "$locale_dir"
+  localedef -i de_DE -f UTF-8 "$locale_dir/de_DE.UTF-8"
+fi
+export LOCPATH="$locale_dir"
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
