@@ -210,6 +210,52 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
     BandPlan wave_plans[kBandCount];
     int wave_count = 0;
     DesignStamp stamps[kBandCount];
+    // Stretches whose control points, detectors and input meters have run while their chain
+    // waits, so one wave runs them in a row with no fill and drain between. The chain's output
+    // feeds nothing of a later control point, so only the order of the output meters matters:
+    // pending samples are finished before any later sample is.
+    constexpr std::uint32_t PENDING_STRETCHES = 16;
+    float pend_g[PENDING_STRETCHES * CONTROL_INTERVAL];
+    bool pend_gain[PENDING_STRETCHES];
+    std::uint32_t pend_start = 0;
+    std::uint32_t pend_count = 0;
+    std::uint32_t pend_len = 0;
+    const auto finish = [&](float* xl, float* xr, std::uint32_t len, const float* g, bool gain_on) {
+        // 1 x y is y to the bit, so unity gain costs nothing.
+        if (gain_on) {
+            for (std::uint32_t k = 0; k < len; ++k) {
+                xl[k] = g[k] * xl[k];
+                xr[k] = g[k] * xr[k];
+            }
+        }
+    };
+    const auto meter_out = [&](const float* xl, const float* xr, std::uint32_t len) {
+        SampleRing& post = *plugin.post_ring;
+        for (std::uint32_t k = 0; k < len; ++k) {
+            post.push((xl[k] + xr[k]) * 0.5f);
+            // A sample that is not a number compares false and leaves the peak.
+            const float al = std::fabs(xl[k]);
+            const float ar = std::fabs(xr[k]);
+            pk_l = al > pk_l ? al : pk_l;
+            pk_r = ar > pk_r ? ar : pk_r;
+        }
+    };
+    const auto flush_pending = [&] {
+        if (pend_len == 0) {
+            return;
+        }
+        float* const xl = left + pend_start;
+        float* const xr = right + pend_start;
+        run_stereo_wave(wave, xl, xr, pend_len);
+        for (std::uint32_t i = 0; i < pend_count; ++i) {
+            const std::uint32_t at = i * CONTROL_INTERVAL;
+            finish(xl + at, xr + at, std::min(CONTROL_INTERVAL, pend_len - at), pend_g + at,
+                   pend_gain[i]);
+        }
+        meter_out(xl, xr, pend_len);
+        pend_len = 0;
+        pend_count = 0;
+    };
 
     for (std::uint32_t start = 0; start < frames; start += CONTROL_INTERVAL) {
         const std::uint32_t len = std::min(CONTROL_INTERVAL, frames - start);
@@ -244,6 +290,8 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
             if (wave_live) {
                 for (int j = 0; j < kBandCount && wave_live; ++j) {
                     if (!(stamps[j] == stamp_of(plugin.bands[j]))) {
+                        // The packed copy still holds the designs the pending samples were due.
+                        flush_pending();
                         store_stereo_wave_states(wave);
                         wave_live = false;
                     }
@@ -282,6 +330,7 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
                 const int count = plan_bands(plugin, params, plans);
                 run_detectors(plans, count, env, mid, len);
                 if (wave_live && !(count == wave_count && same_plans(plans, wave_plans, count))) {
+                    flush_pending();
                     store_stereo_wave_states(wave);
                     wave_live = false;
                 }
@@ -291,7 +340,21 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
                         std::copy_n(plans, count, wave_plans);
                         wave_count = count;
                     }
+                    if (in_place && !wave.ramping) {
+                        if (pend_count == PENDING_STRETCHES) {
+                            flush_pending();
+                        }
+                        if (pend_count == 0) {
+                            pend_start = start;
+                        }
+                        std::copy_n(g, len, pend_g + pend_len);
+                        pend_gain[pend_count++] = out_gain_moving || g[0] != 1.0f;
+                        pend_len += len;
+                        wave_live = true;
+                        continue;
+                    }
                     // A ramp moves the packed coefficients, which the next design reads.
+                    flush_pending(); // only a freshly packed wave gets here: nothing waits
                     wave_live = !run_stereo_wave(wave, xl, xr, len);
                     if (!wave_live) {
                         store_stereo_wave(wave);
@@ -300,13 +363,7 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
                     run_band_chain(plans, count, xl, xr, len);
                 }
             }
-            // 1 x y is y to the bit, so unity gain costs nothing.
-            if (out_gain_moving || g[0] != 1.0f) {
-                for (std::uint32_t k = 0; k < len; ++k) {
-                    xl[k] = g[k] * xl[k];
-                    xr[k] = g[k] * xr[k];
-                }
-            }
+            finish(xl, xr, len, g, out_gain_moving || g[0] != 1.0f);
         }
 
         if (!in_place) {
@@ -315,17 +372,10 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
                 std::copy_n(xr, len, right + start);
             }
         }
-        SampleRing& post = *plugin.post_ring;
-        for (std::uint32_t k = 0; k < len; ++k) {
-            post.push((xl[k] + xr[k]) * 0.5f);
-            // A sample that is not a number compares false and leaves the peak.
-            const float al = std::fabs(xl[k]);
-            const float ar = std::fabs(xr[k]);
-            pk_l = al > pk_l ? al : pk_l;
-            pk_r = ar > pk_r ? ar : pk_r;
-        }
+        meter_out(xl, xr, len);
     }
 
+    flush_pending();
     if (wave_live) {
         store_stereo_wave_states(wave);
     }

@@ -22,9 +22,10 @@ inline constexpr std::uint32_t MAX_STRETCH = 32;
 
 // An all-Stereo chain as a wavefront of stage pairs: at step t stage j filters sample t - j, so
 // the stages of a step are independent and run side by side. Each stage computes every sample
-// exactly as process_sample does; the wave fills and drains within the stretch, so nothing is
-// delayed. Its packed copy of the sections may be kept from one stretch to the next while no
-// band is redesigned (the design only reads and writes coefficients, never the states).
+// exactly as process_sample does; the wave fills and drains within the samples it is given
+// (one stretch, or several in a row while nothing is redesigned), so nothing is delayed. Its packed
+// copy of the sections may be kept from one stretch to the next while no band is redesigned (the
+// design only reads and writes coefficients, never the states).
 inline constexpr int MAX_WAVE_STAGES = 16; // eight bands with second stages
 inline constexpr int MAX_WAVE_GROUPS = MAX_WAVE_STAGES / 2;
 
@@ -42,7 +43,7 @@ struct StereoWave {
 // Every listed band is in Stereo mode (and there is one).
 bool stereo_wave_fits(const BandPlan* plans, int count) noexcept;
 void pack_stereo_wave(StereoWave& wave, const BandPlan* plans, int count) noexcept;
-// Filters the stretch in place; answers whether a ramp ran (the packed coefficients moved).
+// Filters the samples in place; answers whether a ramp ran (the packed coefficients moved).
 bool run_stereo_wave(StereoWave& wave, float* xl, float* xr, std::uint32_t len) noexcept;
 // Writes states, coefficients and ramps back into the sections.
 void store_stereo_wave(const StereoWave& wave) noexcept;
