@@ -485,40 +485,64 @@ void run_band_chain(const BandPlan* plans, int count, float* xl, float* xr,
     for (int i = 0; i < count; ++i) {
         make_stage(plans[i], stages[i]);
     }
-    for (std::uint32_t k = 0; k < len; ++k) {
-        v2 x = v2{xl[k], xr[k]};
-        for (int i = 0; i < count; ++i) {
-            Stage& st = stages[i];
-            switch (st.kind) {
-            case StageKind::stereo:
-                x = run_pair(st.first, x);
-                break;
-            case StageKind::stereo_cascade:
-                x = run_pair(st.second, run_pair(st.first, x));
-                break;
-            case StageKind::mid: {
-                const float m = (x[0] + x[1]) * 0.5f;
-                const float s = (x[0] - x[1]) * 0.5f;
-                const float mm = run_chain(st.band->section_a, st.band->section_a2, m, st.cascade);
-                x = v2{mm + s, mm - s};
-                break;
+    // Stage by stage over the whole stretch: each section meets the same samples in the same
+    // order as sample by sample, and its state stays in registers (a local copy, which the
+    // sample buffers cannot alias).
+    for (int i = 0; i < count; ++i) {
+        Stage& st = stages[i];
+        switch (st.kind) {
+        case StageKind::stereo: {
+            LanePair p = st.first;
+            for (std::uint32_t k = 0; k < len; ++k) {
+                const v2 y = run_pair(p, v2{xl[k], xr[k]});
+                xl[k] = y[0];
+                xr[k] = y[1];
             }
-            case StageKind::side: {
-                const float m = (x[0] + x[1]) * 0.5f;
-                const float s = (x[0] - x[1]) * 0.5f;
-                const float ss = run_chain(st.band->section_b, st.band->section_b2, s, st.cascade);
-                x = v2{m + ss, m - ss};
-                break;
-            }
-            case StageKind::other: {
-                const StereoSample y = process_band_sample(*st.band, x[0], x[1], 0, st.cascade);
-                x = v2{y.left, y.right};
-                break;
-            }
-            }
+            st.first = p;
+            break;
         }
-        xl[k] = x[0];
-        xr[k] = x[1];
+        case StageKind::stereo_cascade: {
+            LanePair p = st.first;
+            LanePair p2 = st.second;
+            for (std::uint32_t k = 0; k < len; ++k) {
+                const v2 y = run_pair(p2, run_pair(p, v2{xl[k], xr[k]}));
+                xl[k] = y[0];
+                xr[k] = y[1];
+            }
+            st.first = p;
+            st.second = p2;
+            break;
+        }
+        case StageKind::mid:
+        case StageKind::side: {
+            const bool mid = st.kind == StageKind::mid;
+            BiquadSection a = mid ? st.band->section_a : st.band->section_b;
+            BiquadSection a2 = mid ? st.band->section_a2 : st.band->section_b2;
+            for (std::uint32_t k = 0; k < len; ++k) {
+                const float m = (xl[k] + xr[k]) * 0.5f;
+                const float s = (xl[k] - xr[k]) * 0.5f;
+                if (mid) {
+                    const float mm = run_chain(a, a2, m, st.cascade);
+                    xl[k] = mm + s;
+                    xr[k] = mm - s;
+                } else {
+                    const float ss = run_chain(a, a2, s, st.cascade);
+                    xl[k] = m + ss;
+                    xr[k] = m - ss;
+                }
+            }
+            (mid ? st.band->section_a : st.band->section_b) = a;
+            (mid ? st.band->section_a2 : st.band->section_b2) = a2;
+            break;
+        }
+        case StageKind::other:
+            for (std::uint32_t k = 0; k < len; ++k) {
+                const StereoSample y = process_band_sample(*st.band, xl[k], xr[k], 0, st.cascade);
+                xl[k] = y.left;
+                xr[k] = y.right;
+            }
+            break;
+        }
     }
     for (int i = 0; i < count; ++i) {
         store_stage(stages[i]);

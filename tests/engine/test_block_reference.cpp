@@ -300,5 +300,53 @@ TEST(ProcessBlock, SameBitsAsTheStepByStepWalk) {
     }
 }
 
+// Chains that mix modes run band by band over each stretch; a Stereo 24 dB/oct cut among Mid
+// and Side bands keeps both of its stages, also while the bands glide and ramp.
+TEST(ProcessBlock, MixedModeChainsMatchTheStepByStepWalk) {
+    struct Band {
+        std::int32_t shape, slope, mode;
+        float freq;
+    };
+    const std::vector<std::vector<Band>> setups = {
+        {{3, 1, 0, 120.0f}, {0, 0, 1, 900.0f}},
+        {{0, 0, 2, 400.0f}, {4, 1, 0, 6000.0f}, {0, 0, 0, 2500.0f}},
+        {{3, 1, 1, 80.0f}, {4, 1, 2, 9000.0f}, {3, 1, 0, 200.0f}},
+    };
+    for (std::size_t n = 0; n < setups.size(); ++n) {
+        SCOPED_TRACE(n);
+        Rig a;
+        Rig b;
+        for (Rig* rig : {&a, &b}) {
+            for (std::size_t j = 0; j < setups[n].size(); ++j) {
+                const Band& x = setups[n][j];
+                rig->enable(int(j), x.shape, x.freq, 4.0f, 1.2f);
+                rig->band(int(j)).slope.set_index(x.slope);
+                rig->band(int(j)).mode.set_index(x.mode);
+            }
+        }
+        for (int block = 0; block < 12; ++block) {
+            if (block == 4) {
+                for (Rig* rig : {&a, &b}) {
+                    Rig::glide(rig->band(0).freq, 300.0f, rig->rate);
+                    Rig::glide(rig->band(1).gain, -6.0f, rig->rate);
+                }
+            }
+            std::vector<float> la = noise(200, 7 + block);
+            std::vector<float> ra = noise(200, 70 + block);
+            std::vector<float> lb = la;
+            std::vector<float> rb = ra;
+            float* cha[2] = {la.data(), ra.data()};
+            float* chb[2] = {lb.data(), rb.data()};
+            process_block(a.plugin, cha, 2, 200);
+            reference_block(b.plugin, chb, 2, 200);
+            ASSERT_TRUE(same_bits(la, lb)) << block;
+            ASSERT_TRUE(same_bits(ra, rb)) << block;
+            for (std::size_t j = 0; j < setups[n].size(); ++j) {
+                ASSERT_TRUE(same_band(a.plugin.bands[j], b.plugin.bands[j])) << block << " " << j;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace pv
