@@ -221,8 +221,7 @@ private:
         if (w == nullptr || p == nullptr || !w->active_) {
             return CLAP_PROCESS_ERROR;
         }
-        // Edits first: their values then glide from the block's first sample, started here on
-        // the audio thread that owns the smoothers.
+        // Edits first; the driver starts their glides from the block's first sample.
         w->send_edits(p->out_events);
         w->run_block(*p);
         return CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
@@ -321,12 +320,10 @@ private:
     }
 
     // Hands queued editor edits to the host, oldest first; what the host cannot take stays for
-    // the next call.
-    // Answers how many driver events it pushed.
-    uint32_t send_edits(const clap_output_events* out) {
-        uint32_t driver_events = 0;
+    // the next call. The values are already set; the driver starts their glides itself.
+    void send_edits(const clap_output_events* out) {
         if (out == nullptr || out->try_push == nullptr) {
-            return driver_events;
+            return;
         }
         while (const EditEvent* e = edits_.front()) {
             bool pushed = false;
@@ -351,19 +348,10 @@ private:
                 pushed = out->try_push(out, &g.header);
             }
             if (!pushed) {
-                return driver_events;
-            }
-            if (e->kind == EditEvent::Kind::value) {
-                // The value is already set; this starts its glide where smoothers are advanced.
-                ParamEvent event;
-                if (driver_event(e->id, ParamEventKind::value, e->value, event)) {
-                    binding_->driver().push_event(event);
-                    ++driver_events;
-                }
+                return;
             }
             edits_.pop();
         }
-        return driver_events;
     }
 
     // ---- HostLink ------------------------------------------------------------------------
@@ -478,19 +466,16 @@ private:
         if (w == nullptr) {
             return;
         }
-        // Edits first, as in process, so that a host value of the same flush wins.
-        uint32_t pushed = w->send_edits(out);
+        w->send_edits(out);
         const uint32_t count = event_count_of(in);
         for (uint32_t i = 0; i < count; ++i) {
             ParamEvent event;
             if (w->translate(in->get(in, i), event)) {
                 w->binding_->driver().push_event(event);
-                ++pushed;
             }
         }
-        if (pushed > 0) {
-            w->binding_->driver().flush_events();
-        }
+        // Also starts the glides of the editor's edits just sent.
+        w->binding_->driver().flush_events();
     }
 
     // ---- audio ports ---------------------------------------------------------------------
