@@ -11,20 +11,19 @@
 
 #include "framework/params/param_hash.h"
 #include "framework/process/driver.h"
-#include "src/engine/block.h"
-#include "src/plugin.h"
+#include "src/plugin_host.h"
 
 // The reference loops are not ours to change; their wide vectors only warn about an ABI that no
 // call here crosses, and their style is not held to our warnings.
-#if __has_include("/work/shared/perf/refeng.hpp")
+// PV_HAVE_REFERENCE_LOOPS is set by the build when the project's perf folder is beside the repo.
+#ifdef PV_HAVE_REFERENCE_LOOPS
 #pragma GCC diagnostic ignored "-Wpsabi" // reported where the templates are instantiated
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #pragma GCC diagnostic ignored "-Wunused-function"
-#include "/work/shared/perf/common.hpp"
-#include "/work/shared/perf/refeng.hpp"
+#include "common.hpp"
+#include "refeng.hpp"
 #pragma GCC diagnostic pop
-#define PV_HAVE_REFERENCE_LOOPS 1
 #endif
 
 namespace {
@@ -32,17 +31,6 @@ namespace {
 constexpr float RATE = 48000.0f;
 constexpr std::uint32_t BLOCK = 512;
 constexpr std::size_t FRAMES = 48000 * 2 / BLOCK * BLOCK; // two seconds
-
-struct Hooks final : pv::ProcessHooks {
-    pv::EqPlugin plugin = pv::construct_plugin();
-    pv::ParamListing listing = pv::make_param_listing(plugin.params);
-    bool prepare(const pv::AudioSettings& s) override { return pv::prepare_audio(plugin, s); }
-    void clear_filter_state() override { pv::clear_filter_state(plugin); }
-    void process_piece(float* const* ch, std::uint32_t count, std::uint32_t frames) override {
-        pv::process_block(plugin, ch, count, frames);
-    }
-    std::span<const pv::ParamEntry> parameters() const override { return listing.entries(); }
-};
 
 // Pink-ish noise at about -20 dBFS, the same for every set-up.
 void make_input(std::vector<float>& l, std::vector<float>& r) {
@@ -73,12 +61,12 @@ struct Setting {
 };
 
 void run_setup(benchmark::State& state, const std::vector<Setting>& settings) {
-    auto hooks = std::make_unique<Hooks>();
-    pv::ProcessDriver driver(*hooks);
+    auto host = std::make_unique<pv::EqPluginHost>();
+    pv::ProcessDriver& driver = host->process_driver();
     driver.activate(pv::AudioSettings{RATE, 1, BLOCK});
     for (const Setting& s : settings) {
         const std::string id = s.band > 0 ? std::string(s.id) + "_" + std::to_string(s.band) : s.id;
-        const std::ptrdiff_t index = hooks->listing.index_of(pv::param_hash(id));
+        const std::ptrdiff_t index = host->param_listing().index_of(pv::param_hash(id));
         driver.push_event(
             {0, static_cast<std::uint32_t>(index), pv::ParamEventKind::value, s.normalized});
     }

@@ -7,28 +7,18 @@
 
 #include "framework/params/param_hash.h"
 #include "framework/process/driver.h"
+#include "src/plugin_host.h"
 #include "tests/engine/engine_rig.h"
 #include "tests/support/counting_allocator.h"
 
 namespace pv {
 namespace {
 
-struct Hooks final : ProcessHooks {
-    EqPlugin plugin = construct_plugin();
-    ParamListing listing = make_param_listing(plugin.params);
-    bool prepare(const AudioSettings& s) override { return prepare_audio(plugin, s); }
-    void clear_filter_state() override { pv::clear_filter_state(plugin); }
-    void process_piece(float* const* ch, std::uint32_t count, std::uint32_t frames) override {
-        process_block(plugin, ch, count, frames);
-    }
-    std::span<const ParamEntry> parameters() const override { return listing.entries(); }
-};
-
 TEST(Realtime, ProcessingAllocatesNothing) {
-    Hooks hooks;
-    ProcessDriver driver(hooks);
+    EqPluginHost host;
+    ProcessDriver& driver = host.process_driver();
     ASSERT_TRUE(driver.activate(AudioSettings{48000.0f, 1, 512}));
-    const ParamListing& listing = hooks.listing;
+    const ParamListing& listing = host.param_listing();
     auto index_of = [&](const char* id) {
         return static_cast<std::uint32_t>(listing.index_of(param_hash(id)));
     };
