@@ -40,8 +40,8 @@ EditorState make_editor_state(SpectrumAnalyzer pre, SpectrumAnalyzer post) {
         .slot_a = EqSnapshot{},
         .slot_b = EqSnapshot{},
     };
-    s.undo_stack.reserve(UNDO_CAPACITY);
-    s.redo_stack.reserve(UNDO_CAPACITY);
+    s.undo_stack.reserve(UNDO_LIMIT);
+    s.redo_stack.reserve(UNDO_LIMIT);
     return s;
 }
 

@@ -21,8 +21,8 @@ enum class AnalyzerSource : uint8_t { Post = 0, Pre = 1, PrePost = 2 };
 std::string_view view_mode_label(ViewMode mode);              // "EQ", "History", "Resonance"
 std::string_view analyzer_source_text(AnalyzerSource source); // "Analyzer: Post", ...
 
-// Room reserved in each of the undo and redo lists.
-inline constexpr std::size_t UNDO_CAPACITY = 32;
+// The undo list never holds more snapshots; both lists reserve room for as many.
+inline constexpr std::size_t UNDO_LIMIT = 32;
 
 struct EditorState {
     std::optional<std::size_t> selected_band; // band index 0..7

@@ -1,7 +1,10 @@
 #include "src/editor/layout.h"
 
 #include "framework/gui/panels.h"
-#include "src/editor/panels.h"
+#include "src/editor/bottom_bar.h"
+#include "src/editor/graph_drawing.h"
+#include "src/editor/resonance_panel.h"
+#include "src/editor/top_bar.h"
 
 #include <imgui_internal.h>
 
@@ -27,15 +30,15 @@ void layout_window(EditorState& state, const SnapTarget& snap, EqParams& params,
     ImGuiWindow* area = ImGui::GetCurrentWindow();
     gui::PanelArea panels(area->Rect());
     panels.top(top_panel_id(), TOP_PANEL_HEIGHT, {12.f, 4.f, TOP_PANEL_FILL},
-               [&] { top_bar(state, snap.freq, snap.q, params, edits); });
+               [&] { show_top_bar(state, snap.freq, snap.q, params, edits); });
     panels.bottom(bottom_panel_id(), BOTTOM_PANEL_HEIGHT, {12.f, 3.f, BOTTOM_PANEL_FILL},
-                  [&] { bottom_bar(state.analyzer_source, params, edits); });
+                  [&] { show_bottom_bar(state.analyzer_source, params, edits); });
     if (state.view_mode == ViewMode::ResonanceView)
         panels.right(side_panel_id(), SIDE_PANEL_WIDTH, {10.f, 8.f, SIDE_PANEL_FILL}, [&] {
-            resonance_panel(state.post_analyzer.resonances, state, params, edits);
+            resonance_panel(state.post_analyzer.resonances, state.selected_band, params, edits);
         });
     panels.central(central_panel_id(), {0.f, 0.f, CENTRAL_PANEL_FILL}, [&] {
-        graph(peak_l, peak_r, state, rate, params, dyn_gain_offsets, edits, ui);
+        draw_graph(peak_l, peak_r, state, rate, params, dyn_gain_offsets, edits, ui);
     });
 }
 

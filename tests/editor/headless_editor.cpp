@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <numbers>
 
 namespace pv::test {
@@ -26,10 +27,23 @@ void HeadlessEditor::run_frames(int n) {
         session.with_current([&] {
             platform::UiContext ui(session.context(), session.scale());
             const WindowSize size = params->editor_state->size();
-            session.frame(
+            ImDrawData* data = session.frame(
                 static_cast<float>(size.width), static_cast<float>(size.height), 1.f / 40.f, input,
-                [&] { editor->frame(ui, edits); }, nullptr);
+                [&] {
+                    ImGui::LogToBuffer();
+                    editor->frame(ui, edits);
+                    text = ImGui::GetCurrentContext()->LogBuffer.c_str();
+                    ImGui::LogFinish();
+                },
+                nullptr);
             repaint_delay = ui.last_repaint_delay();
+            draw_lists.clear();
+            for (int l = 0; data && l < data->CmdListsCount; ++l) {
+                const ImDrawList* list = data->CmdLists[l];
+                draw_lists.push_back({list->_OwnerName ? list->_OwnerName : "",
+                                      {list->VtxBuffer.begin(), list->VtxBuffer.end()},
+                                      {list->IdxBuffer.begin(), list->IdxBuffer.end()}});
+            }
         });
         ++frames;
     }
@@ -56,6 +70,32 @@ void HeadlessEditor::click_at(float x, float y, int button) {
     run_frames(1);
     release(button);
     run_frames(1);
+}
+
+void HeadlessEditor::double_click_at(float x, float y, int button) {
+    click_at(x, y, button);
+    click_at(x, y, button);
+}
+
+void HeadlessEditor::drag(ImVec2 from, ImVec2 to, int steps, int button) {
+    move_pointer(from.x, from.y);
+    press(button);
+    run_frames(1);
+    for (int i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        move_pointer(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+        run_frames(1);
+    }
+    release(button);
+    run_frames(1);
+}
+
+void HeadlessEditor::set_modifiers(bool shift, bool ctrl) {
+    platform::InputEvent e;
+    e.kind = platform::InputEvent::Kind::Modifiers;
+    e.modifiers.shift = shift;
+    e.modifiers.ctrl = ctrl;
+    input.push(e);
 }
 
 void HeadlessEditor::scroll(float steps) {

@@ -9,11 +9,19 @@
 #include "src/editor/editor.h"
 #include "src/params.h"
 
+#include <imgui.h>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace pv::test {
+
+// One draw list of the latest frame, copied: what the painter drew for one window.
+struct DrawListCopy {
+    std::string owner; // the window's name
+    std::vector<ImDrawVert> vertices;
+    std::vector<ImDrawIdx> indices;
+};
 
 struct RecordedEdit {
     enum class Kind { Begin, Set, End } kind;
@@ -47,6 +55,12 @@ public:
     void click_at(float x, float y, int button = 0);
     // Wheel steps (positive scrolls up); ImGui reads 50 points a step.
     void scroll(float steps);
+    // Two complete clicks within the toolkit's double-click time.
+    void double_click_at(float x, float y, int button = 0);
+    // Press at `from`, move to `to` in `steps` frames (one move per frame), release, one frame.
+    void drag(ImVec2 from, ImVec2 to, int steps = 4, int button = 0);
+    // Shift and Ctrl from the next frame on.
+    void set_modifiers(bool shift, bool ctrl = false);
     // A key going down (and up again in a later frame when `release` is set).
     void key(platform::Key k, bool release = true);
     // Text typed into the focused field (Latin-1 codepoints).
@@ -70,6 +84,11 @@ public:
     // The latest frame's repaint request.
     std::optional<std::chrono::milliseconds> repaint_delay;
     int frames = 0;
+    // The texts the latest frame drew (the toolkit's text log: widgets' own texts and painted
+    // texts, in drawing order; items of one line joined by a blank, lines by newlines).
+    std::string text;
+    // The latest frame's draw lists, back to front.
+    std::vector<DrawListCopy> draw_lists;
 
     std::shared_ptr<gui::RwCell<EditorState>> cell;
 
