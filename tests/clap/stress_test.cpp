@@ -157,6 +157,20 @@ TEST_P(ClapStress, EveryThreadBusyAtOnce) {
     window.api = CLAP_WINDOW_API_X11;
     window.x11 = parent.window();
     ASSERT_TRUE(gui->set_parent(p, &window));
+    // Without the host's loop a second instance's editor runs on a thread of its own as well:
+    // two editor threads then share what is process-wide (the toolkit's current context, the
+    // FFT planner, the GL driver) while the first editor is used.
+    X11Parent other_parent(1000, 600);
+    Instance other(*library, host, PV_CLAP_ID);
+    ASSERT_TRUE(other.valid());
+    const auto* other_gui = other.extension<clap_plugin_gui>(CLAP_EXT_GUI);
+    clap_window other_window{};
+    other_window.api = CLAP_WINDOW_API_X11;
+    other_window.x11 = other_parent.window();
+    if (!host_loop) {
+        ASSERT_TRUE(other_gui->create(other.plugin(), CLAP_WINDOW_API_X11, false));
+        ASSERT_TRUE(other_gui->set_parent(other.plugin(), &other_window));
+    }
 
     std::atomic<bool> stop{false};
     AudioPause pause;
@@ -182,13 +196,16 @@ TEST_P(ClapStress, EveryThreadBusyAtOnce) {
         EXPECT_TRUE(gui->set_parent(p, &window));
     };
     main.reactivate = [&](Dice& dice) {
-        // Deactivated, the main thread may flush parameters itself; the new activation brings
-        // another rate and longer blocks.
+        // Deactivated, the main thread may flush parameters itself and choose a port layout;
+        // the new activation brings another rate and longer blocks.
         p->deactivate(p);
         InputEvents in;
         OutputEvents out;
         add_events(dice, params, 1, in);
         instance.params()->flush(p, in.clap(), out.clap());
+        const auto* configs =
+            instance.extension<clap_plugin_audio_ports_config>(CLAP_EXT_AUDIO_PORTS_CONFIG);
+        EXPECT_TRUE(configs->select(p, dice.below(configs->count(p))));
         max_frames = 1024;
         EXPECT_TRUE(p->activate(p, 44100.0, 1, max_frames));
     };
@@ -196,6 +213,7 @@ TEST_P(ClapStress, EveryThreadBusyAtOnce) {
     stop = true;
     audio_thread.join();
     gui->destroy(p);
+    other_gui->destroy(other.plugin());
     main.expect_clean(audio, report);
 }
 

@@ -6,6 +6,7 @@
 
 #if PV_HAVE_X11_TESTS
 
+#include "pluginterfaces/vst/vstspeaker.h"
 #include "tests/platform/support/editor_user.h"
 #include "tests/vst3/fixture.h"
 
@@ -156,9 +157,11 @@ TEST_F(Vst3Test, StressEveryThreadBusyAtOnce) {
         EXPECT_EQ(view->removed(), kResultOk);
         EXPECT_EQ(view->attached(parent_window, kPlatformTypeX11EmbedWindowID), kResultOk);
     };
-    main.reactivate = [&](Dice&) {
-        // Set up again while inactive, for another rate and longer blocks.
+    main.reactivate = [&](Dice& dice) {
+        // Set up again while inactive: a port layout, another rate and longer blocks.
         EXPECT_EQ(plugin->component->setActive(false), kResultOk);
+        SpeakerArrangement layout = dice.one_in(2) ? SpeakerArr::kMono : SpeakerArr::kStereo;
+        EXPECT_EQ(plugin->processor->setBusArrangements(&layout, 1, &layout, 1), kResultOk);
         max_frames = 1024;
         EXPECT_EQ(plugin->setup(44100.0, max_frames), kResultOk);
         EXPECT_EQ(plugin->component->setActive(true), kResultOk);
