@@ -5,16 +5,6 @@
 
 namespace pv {
 
-uint64_t Parameter::PairCell::pack(ValuePair v) {
-    return (uint64_t{std::bit_cast<uint32_t>(v.plain)} << 32) |
-           uint64_t{std::bit_cast<uint32_t>(v.normalized)};
-}
-
-Parameter::ValuePair Parameter::PairCell::unpack(uint64_t bits) {
-    return {std::bit_cast<float>(static_cast<uint32_t>(bits >> 32)),
-            std::bit_cast<float>(static_cast<uint32_t>(bits))};
-}
-
 Parameter::ValuePair Parameter::modulated(ValuePair unmodulated, float offset) const {
     if (offset == 0.0f)
         return unmodulated;

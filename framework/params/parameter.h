@@ -12,6 +12,7 @@
 // - texts and text parsing                     : host and editor threads only (they allocate).
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -92,8 +93,14 @@ private:
         uint64_t bits() const { return bits_.load(); }
         void store(ValuePair v) { bits_.store(pack(v)); }
 
-        static uint64_t pack(ValuePair v);
-        static ValuePair unpack(uint64_t bits);
+        static uint64_t pack(ValuePair v) {
+            return (uint64_t{std::bit_cast<uint32_t>(v.plain)} << 32) |
+                   uint64_t{std::bit_cast<uint32_t>(v.normalized)};
+        }
+        static ValuePair unpack(uint64_t bits) {
+            return {std::bit_cast<float>(static_cast<uint32_t>(bits >> 32)),
+                    std::bit_cast<float>(static_cast<uint32_t>(bits))};
+        }
 
     private:
         std::atomic<uint64_t> bits_;
