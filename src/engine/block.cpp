@@ -202,10 +202,10 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
     float last_db = 0.0f;
     float last_g = db_to_gain(0.0f);
     FloatParameter& out_gain = params.out_gain;
-    // A packed Stereo chain kept across stretches while nothing is redesigned and no ramp runs;
+    // A packed chain kept across stretches while nothing is redesigned and no ramp runs;
     // only the sections' states are stale meanwhile, and they are written back before anything
     // else reads them.
-    StereoWave wave;
+    ChainWave wave;
     bool wave_live = false;
     BandPlan wave_plans[kBandCount];
     int wave_count = 0;
@@ -246,7 +246,7 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
         }
         float* const xl = left + pend_start;
         float* const xr = right + pend_start;
-        run_stereo_wave(wave, xl, xr, pend_len);
+        run_chain_wave(wave, xl, xr, pend_len);
         for (std::uint32_t i = 0; i < pend_count; ++i) {
             const std::uint32_t at = i * CONTROL_INTERVAL;
             finish(xl + at, xr + at, std::min(CONTROL_INTERVAL, pend_len - at), pend_g + at,
@@ -292,7 +292,7 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
                     if (!(stamps[j] == stamp_of(plugin.bands[j]))) {
                         // The packed copy still holds the designs the pending samples were due.
                         flush_pending();
-                        store_stereo_wave_states(wave);
+                        store_chain_wave_states(wave);
                         wave_live = false;
                     }
                 }
@@ -331,12 +331,12 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
                 run_detectors(plans, count, env, mid, len);
                 if (wave_live && !(count == wave_count && same_plans(plans, wave_plans, count))) {
                     flush_pending();
-                    store_stereo_wave_states(wave);
+                    store_chain_wave_states(wave);
                     wave_live = false;
                 }
-                if (stereo_wave_fits(plans, count)) {
+                if (count > 0) {
                     if (!wave_live) {
-                        pack_stereo_wave(wave, plans, count);
+                        pack_chain_wave(wave, plans, count);
                         std::copy_n(plans, count, wave_plans);
                         wave_count = count;
                     }
@@ -355,12 +355,10 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
                     }
                     // A ramp moves the packed coefficients, which the next design reads.
                     flush_pending(); // only a freshly packed wave gets here: nothing waits
-                    wave_live = !run_stereo_wave(wave, xl, xr, len);
+                    wave_live = !run_chain_wave(wave, xl, xr, len);
                     if (!wave_live) {
-                        store_stereo_wave(wave);
+                        store_chain_wave(wave);
                     }
-                } else {
-                    run_band_chain(plans, count, xl, xr, len);
                 }
             }
             finish(xl, xr, len, g, out_gain_moving || g[0] != 1.0f);
@@ -377,7 +375,7 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
 
     flush_pending();
     if (wave_live) {
-        store_stereo_wave_states(wave);
+        store_chain_wave_states(wave);
     }
     FloatCell& peak_l = *plugin.peak_l;
     FloatCell& peak_r = *plugin.peak_r;
