@@ -240,6 +240,20 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
             pk_r = ar > pk_r ? ar : pk_r;
         }
     };
+    // Output equal to the input: bypassed audio passes bit for bit, and without bands 1 x y is y.
+    const auto meter_unchanged = [&](const float* xl, const float* xr, std::uint32_t len) {
+        SampleRing& pre = *plugin.pre_ring;
+        SampleRing& post = *plugin.post_ring;
+        for (std::uint32_t k = 0; k < len; ++k) {
+            const float m = (xl[k] + xr[k]) * 0.5f;
+            pre.push(m);
+            post.push(m);
+            const float al = std::fabs(xl[k]);
+            const float ar = std::fabs(xr[k]);
+            pk_l = al > pk_l ? al : pk_l;
+            pk_r = ar > pk_r ? ar : pk_r;
+        }
+    };
     const auto flush_pending = [&] {
         if (pend_len == 0) {
             return;
@@ -302,6 +316,21 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
             continue;
         }
 
+        // With nothing to hear but the input itself (bypass, or no band and unity gain), the
+        // buffers stay as they are and the output mid is the input mid: one pass meters both.
+        BandPlan plans[kBandCount];
+        const int count = bypass || solo >= 0 ? 0 : plan_bands(plugin, params, plans);
+        const bool gain_on = out_gain_moving || g[0] != 1.0f;
+        if (bypass || (solo < 0 && count == 0 && !gain_on)) {
+            if (wave_live) {
+                flush_pending();
+                store_chain_wave_states(wave);
+                wave_live = false;
+            }
+            meter_unchanged(left + start, right != nullptr ? right + start : left + start, len);
+            continue;
+        }
+
         // Two separate channels are worked on in place; one channel, or two that share memory,
         // through a copy, so each output sample is made from its own input pair.
         float copy_l[CONTROL_INTERVAL];
@@ -321,48 +350,43 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
             pre.push(mid[k]);
         }
 
-        // Bypassed audio passes bit for bit: no bands, no solo, no output gain.
-        if (!bypass) {
-            if (solo >= 0) {
-                run_solo(plugin, stereo_mode_of(params.bands[solo].mode.index()), xl, xr, len);
-            } else {
-                BandPlan plans[kBandCount];
-                const int count = plan_bands(plugin, params, plans);
-                run_detectors(plans, count, env, mid, len);
-                if (wave_live && !(count == wave_count && same_plans(plans, wave_plans, count))) {
-                    flush_pending();
-                    store_chain_wave_states(wave);
-                    wave_live = false;
+        if (solo >= 0) {
+            run_solo(plugin, stereo_mode_of(params.bands[solo].mode.index()), xl, xr, len);
+        } else {
+            run_detectors(plans, count, env, mid, len);
+            if (wave_live && !(count == wave_count && same_plans(plans, wave_plans, count))) {
+                flush_pending();
+                store_chain_wave_states(wave);
+                wave_live = false;
+            }
+            if (count > 0) {
+                if (!wave_live) {
+                    pack_chain_wave(wave, plans, count);
+                    std::copy_n(plans, count, wave_plans);
+                    wave_count = count;
                 }
-                if (count > 0) {
-                    if (!wave_live) {
-                        pack_chain_wave(wave, plans, count);
-                        std::copy_n(plans, count, wave_plans);
-                        wave_count = count;
+                if (in_place && !wave.ramping) {
+                    if (pend_count == PENDING_STRETCHES) {
+                        flush_pending();
                     }
-                    if (in_place && !wave.ramping) {
-                        if (pend_count == PENDING_STRETCHES) {
-                            flush_pending();
-                        }
-                        if (pend_count == 0) {
-                            pend_start = start;
-                        }
-                        std::copy_n(g, len, pend_g + pend_len);
-                        pend_gain[pend_count++] = out_gain_moving || g[0] != 1.0f;
-                        pend_len += len;
-                        wave_live = true;
-                        continue;
+                    if (pend_count == 0) {
+                        pend_start = start;
                     }
-                    // A ramp moves the packed coefficients, which the next design reads.
-                    flush_pending(); // only a freshly packed wave gets here: nothing waits
-                    wave_live = !run_chain_wave(wave, xl, xr, len);
-                    if (!wave_live) {
-                        store_chain_wave(wave);
-                    }
+                    std::copy_n(g, len, pend_g + pend_len);
+                    pend_gain[pend_count++] = gain_on;
+                    pend_len += len;
+                    wave_live = true;
+                    continue;
+                }
+                // A ramp moves the packed coefficients, which the next design reads.
+                flush_pending(); // only a freshly packed wave gets here: nothing waits
+                wave_live = !run_chain_wave(wave, xl, xr, len);
+                if (!wave_live) {
+                    store_chain_wave(wave);
                 }
             }
-            finish(xl, xr, len, g, out_gain_moving || g[0] != 1.0f);
         }
+        finish(xl, xr, len, g, gain_on);
 
         if (!in_place) {
             std::copy_n(xl, len, left + start);

@@ -8,6 +8,7 @@
 // contraction and no target here has FMA, so each lane computes exactly what the scalar code
 // computes, in the same order, and every width gives the same bits.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -68,11 +69,56 @@ PV_LANE_INLINE vf<W> magnitude(vf<W> x) noexcept {
     return (vf<W>)((vi<W>)x & 0x7fffffff);
 }
 
-// |s| < 1e-24 becomes 0, without a branch; NaN compares false and stays.
+// Lanes whose magnitude is below 1e-24. On the magnitude's bits the float order is the integer
+// order, and the integer compare is the quicker one; a NaN's bits lie above and never count.
+template <int W>
+PV_LANE_INLINE vi<W> tiny(vf<W> s) noexcept {
+    constexpr std::int32_t BELOW = std::bit_cast<std::int32_t>(STATE_FLUSH_BELOW);
+    return ((vi<W>)s & 0x7fffffff) < BELOW;
+}
+
+// |s| < 1e-24 becomes 0, without a branch; NaN stays.
 template <int W>
 PV_LANE_INLINE vf<W> flush(vf<W> s) noexcept {
-    return (vf<W>)((vi<W>)s & ~(vi<W>)(magnitude<W>(s) < STATE_FLUSH_BELOW));
+    return (vf<W>)((vi<W>)s & ~tiny<W>(s));
 }
+
+// One sample through the sections of the lanes, as process_sample computes it. The first state
+// is carried unflushed beside its tiny mask: the next output is formed both ways and the mask
+// picks, which keeps the flush off the recursion's critical path. b0 x + 0 is what the flushed
+// state gives (a -0 product becomes +0), b0 x + s1 what the kept one gives.
+template <int W>
+struct Sections {
+    vf<W> u1;    // first state before its flush
+    vi<W> tiny1; // lanes whose first state is flushed to 0
+    vf<W> s2;
+
+    PV_LANE_INLINE void load_states(const float* s1_in, const float* s2_in) noexcept {
+        u1 = load<W>(s1_in);
+        tiny1 = vi<W>{}; // a stored state is already flushed
+        s2 = load<W>(s2_in);
+    }
+    PV_LANE_INLINE vf<W> s1() const noexcept { return (vf<W>)((vi<W>)u1 & ~tiny1); }
+    template <bool MASKED>
+    PV_LANE_INLINE vf<W> step(vf<W> x, vf<W> b0, vf<W> b1, vf<W> b2, vf<W> a1, vf<W> a2,
+                              vi<W> active) noexcept {
+        const vf<W> b0x = b0 * x;
+        const vf<W> y = select<W>(tiny1, b0x + 0.0f, b0x + u1);
+        const vf<W> t1 = b1 * x - a1 * y + s2;
+        const vf<W> t2 = flush<W>(b2 * x - a2 * y);
+        const vi<W> tiny_t1 = tiny<W>(t1);
+        if constexpr (MASKED) {
+            u1 = select<W>(active, t1, u1);
+            tiny1 = (tiny_t1 & active) | (tiny1 & ~active);
+            s2 = select<W>(active, t2, s2);
+        } else {
+            u1 = t1;
+            tiny1 = tiny_t1;
+            s2 = t2;
+        }
+        return y;
+    }
+};
 
 // Each lane pair (A, B) exchanged: (B, A).
 template <int W, int... I>
@@ -105,25 +151,28 @@ PV_LANE_INLINE vf<W> sum_difference(vf<W> v, vi<W> even) noexcept {
     return select<W>(even, v + w, w - v);
 }
 
-// One wave group: a width of lanes, W / 2 stages.
+// One wave group: a width of lanes, W / 2 stages. Whether any of its lanes ramps or belongs to
+// a Mid or Side band is fixed for a run; the branches on it are taken the same way every step.
 template <int W>
 struct WaveGroup {
     vf<W> b0, b1, b2, a1, a2;
     vf<W> d0, d1, d2, d3, d4;
-    vf<W> s1, s2;
+    Sections<W> sec;
     vi<W> ramp;
     vi<W> split, pass, join;
+    bool ramps;
+    bool mid_side;
 };
 
 // One step of one group. `active` marks lanes whose stage has a sample at this step; the others
 // keep their state and ramp untouched.
 template <int W, bool MASKED, bool RAMPING, bool MID_SIDE>
 PV_LANE_INLINE vf<W> wave_step(WaveGroup<W>& q, vf<W> x, vi<W> active, vi<W> even) noexcept {
-    if constexpr (MID_SIDE) {
+    if (MID_SIDE && q.mid_side) {
         // m = (left + right) x 0.5, s = (left - right) x 0.5
         x = select<W>(q.split, sum_difference<W>(x, even) * 0.5f, x);
     }
-    if constexpr (RAMPING) {
+    if (RAMPING && q.ramps) {
         vi<W> on = q.ramp > 0;
         if constexpr (MASKED) {
             on &= active;
@@ -135,21 +184,21 @@ PV_LANE_INLINE vf<W> wave_step(WaveGroup<W>& q, vf<W> x, vi<W> active, vi<W> eve
         q.a2 = select<W>(on, q.a2 + q.d4, q.a2);
         q.ramp += on; // on is -1 where the ramp steps
     }
-    vf<W> y = q.b0 * x + q.s1;
-    const vf<W> s1 = flush<W>(q.b1 * x - q.a1 * y + q.s2);
-    const vf<W> s2 = flush<W>(q.b2 * x - q.a2 * y);
-    if constexpr (MASKED) {
-        q.s1 = select<W>(active, s1, q.s1);
-        q.s2 = select<W>(active, s2, q.s2);
-    } else {
-        q.s1 = s1;
-        q.s2 = s2;
-    }
-    if constexpr (MID_SIDE) {
+    vf<W> y = q.sec.template step<MASKED>(x, q.b0, q.b1, q.b2, q.a1, q.a2, active);
+    if (MID_SIDE && q.mid_side) {
         y = select<W>(q.pass, x, y);
         y = select<W>(q.join, sum_difference<W>(y, even), y);
     }
     return y;
+}
+
+template <int W>
+PV_LANE_INLINE bool any(vi<W> v) noexcept {
+    std::int32_t acc = 0;
+    for (int lane = 0; lane < W; ++lane) {
+        acc |= v[lane];
+    }
+    return acc != 0;
 }
 
 // GROUPS is fixed at compile time so the groups unroll and their state stays in registers.
@@ -167,14 +216,13 @@ PV_LANE_INLINE void run_wave_steps(ChainWave& w, float* xl, float* xr, std::uint
         for (int k = 0; k < W_FIELDS; ++k) {
             *fields[k] = load<W>(w.c[k] + at);
         }
-        q[g].s1 = load<W>(w.s1 + at);
-        q[g].s2 = load<W>(w.s2 + at);
+        q[g].sec.load_states(w.s1 + at, w.s2 + at);
         q[g].ramp = load<W>(w.ramp + at);
-        if constexpr (MID_SIDE) {
-            q[g].split = load<W>(w.split + at);
-            q[g].pass = load<W>(w.pass + at);
-            q[g].join = load<W>(w.join + at);
-        }
+        q[g].split = load<W>(w.split + at);
+        q[g].pass = load<W>(w.pass + at);
+        q[g].join = load<W>(w.join + at);
+        q[g].ramps = any<W>(q[g].ramp > 0);
+        q[g].mid_side = any<W>(q[g].split | q[g].pass | q[g].join);
         y[g] = vf<W>{};
         // Stage j sits in group j % GROUPS, pair j / GROUPS.
         for (int lane = 0; lane < W; ++lane) {
@@ -231,15 +279,15 @@ PV_LANE_INLINE void run_wave_steps(ChainWave& w, float* xl, float* xr, std::uint
 
     for (int g = 0; g < GROUPS; ++g) {
         const int at = g * W;
-        if constexpr (RAMPING) {
+        if (RAMPING && q[g].ramps) {
             const vf<W>* const fields[5] = {&q[g].b0, &q[g].b1, &q[g].b2, &q[g].a1, &q[g].a2};
             for (int k = 0; k < 5; ++k) {
                 store(w.c[k] + at, *fields[k]);
             }
             store(w.ramp + at, q[g].ramp);
         }
-        store(w.s1 + at, q[g].s1);
-        store(w.s2 + at, q[g].s2);
+        store(w.s1 + at, q[g].sec.s1());
+        store(w.s2 + at, q[g].sec.s2);
     }
 }
 
@@ -255,6 +303,7 @@ PV_LANE_INLINE void run_wave_by_groups(ChainWave& w, float* xl, float* xr,
     run_wave_steps<W, RAMPING, MID_SIDE, G>(w, xl, xr, len);
 }
 
+// Groups without a ramp or a Mid or Side band skip that work at run time as well.
 template <int W>
 PV_LANE_INLINE void run_wave(ChainWave& w, float* xl, float* xr, std::uint32_t len) noexcept {
     if (w.ramping) {
@@ -290,14 +339,12 @@ PV_LANE_INLINE void run_detector_lanes(DetectorLanes& d, int first, const float*
     const vf<W> la = splat<W>(env.level_attack), lr = splat<W>(env.level_release);
     const vf<W> fa = splat<W>(env.fast_attack), fr = splat<W>(env.fast_release);
     const vf<W> sa = splat<W>(env.slow_attack), sr = splat<W>(env.slow_release);
-    vf<W> s1 = load<W>(d.s1 + first), s2 = load<W>(d.s2 + first);
+    Sections<W> sec;
+    sec.load_states(d.s1 + first, d.s2 + first);
     vf<W> level = load<W>(d.level + first), fast = load<W>(d.fast + first);
     vf<W> slow = load<W>(d.slow + first);
     for (std::uint32_t k = 0; k < len; ++k) {
-        const vf<W> x = splat<W>(mid[k]);
-        const vf<W> y = b0 * x + s1;
-        s1 = flush<W>(b1 * x - a1 * y + s2);
-        s2 = flush<W>(b2 * x - a2 * y);
+        const vf<W> y = sec.template step<false>(splat<W>(mid[k]), b0, b1, b2, a1, a2, vi<W>{});
         const vf<W> r = magnitude<W>(y);
         level = select<W>(level_on, follow<W>(level, r, la, lr), level);
         const vf<W> f = follow<W>(fast, r, fa, fr);
@@ -305,8 +352,8 @@ PV_LANE_INLINE void run_detector_lanes(DetectorLanes& d, int first, const float*
         fast = select<W>(transient_on, f, fast);
         slow = select<W>(transient_on, sl, slow);
     }
-    store(d.s1 + first, s1);
-    store(d.s2 + first, s2);
+    store(d.s1 + first, sec.s1());
+    store(d.s2 + first, sec.s2);
     store(d.level + first, level);
     store(d.fast + first, fast);
     store(d.slow + first, slow);
