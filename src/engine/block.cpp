@@ -285,11 +285,18 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
                 last_g = db_to_gain(db);
             }
             if (resting) {
-                std::fill(g + k, g + len, last_g);
                 out_gain_moving = k > 0;
+                if (out_gain_moving) {
+                    std::fill(g + k, g + len, last_g);
+                }
                 break;
             }
             g[k] = last_g;
+        }
+        // Unity gain costs nothing: 1 x y is y to the bit.
+        const bool gain_on = out_gain_moving || last_g != 1.0f;
+        if (gain_on && !out_gain_moving) {
+            std::fill(g, g + len, last_g);
         }
         if (bypass) {
             drop_band_smoothed(params, len);
@@ -320,7 +327,6 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
         // buffers stay as they are and the output mid is the input mid: one pass meters both.
         BandPlan plans[kBandCount];
         const int count = bypass || solo >= 0 ? 0 : plan_bands(plugin, params, plans);
-        const bool gain_on = out_gain_moving || g[0] != 1.0f;
         if (bypass || (solo < 0 && count == 0 && !gain_on)) {
             if (wave_live) {
                 flush_pending();
@@ -372,7 +378,9 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
                     if (pend_count == 0) {
                         pend_start = start;
                     }
-                    std::copy_n(g, len, pend_g + pend_len);
+                    if (gain_on) {
+                        std::copy_n(g, len, pend_g + pend_len);
+                    }
                     pend_gain[pend_count++] = gain_on;
                     pend_len += len;
                     wave_live = true;
