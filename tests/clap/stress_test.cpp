@@ -71,9 +71,18 @@ void add_events(Dice& dice, const std::vector<ParamFacts>& params, uint32_t fram
 
 // The host's audio thread: processing, with now and then a flush or a reset between blocks, and
 // a stop around the main thread's activation cycle.
+// Value edits among the events the plug-in sent.
+uint64_t value_edits(const OutputEvents& out) {
+    uint64_t n = 0;
+    for (const OutputEvents::Event& e : out.events()) {
+        n += e.type == CLAP_EVENT_PARAM_VALUE ? 1 : 0;
+    }
+    return n;
+}
+
 AudioReport run_audio(const Instance& instance, const std::vector<ParamFacts>& params,
                       const std::atomic<bool>& stop, AudioPause& pause,
-                      const std::atomic<uint32_t>& max_frames) {
+                      const std::atomic<uint32_t>& max_frames, std::atomic<uint64_t>& edits) {
     AudioReport report;
     Dice dice(7);
     const clap_plugin* p = instance.plugin();
@@ -89,6 +98,7 @@ AudioReport run_audio(const Instance& instance, const std::vector<ParamFacts>& p
         }
         const uint32_t frames = pv::test::block_length(dice, max_frames.load());
         add_events(dice, params, frames, in);
+        edits += value_edits(out);
         out.clear();
         if (dice.one_in(16)) {
             params_ext->flush(p, in.clap(), out.clap());
@@ -110,6 +120,7 @@ AudioReport run_audio(const Instance& instance, const std::vector<ParamFacts>& p
         }
         ++report.blocks;
     }
+    edits += value_edits(out);
     p->stop_processing(p);
     return report;
 }
@@ -175,7 +186,9 @@ TEST_P(ClapStress, EveryThreadBusyAtOnce) {
     std::atomic<bool> stop{false};
     AudioPause pause;
     AudioReport audio;
-    std::thread audio_thread([&] { audio = run_audio(instance, params, stop, pause, max_frames); });
+    std::atomic<uint64_t> edits{0}; // value edits the host heard from the editor
+    std::thread audio_thread(
+        [&] { audio = run_audio(instance, params, stop, pause, max_frames, edits); });
 
     pv::test::EditorUser user(parent, [gui, p] {
         uint32_t w = 0, h = 0;
@@ -187,6 +200,7 @@ TEST_P(ClapStress, EveryThreadBusyAtOnce) {
         main.run_loop = [&] { host.run_loop_once(p); };
     }
     main.user = [&](Dice& dice) { user.step(dice); };
+    main.user_idle = [&] { return user.idle(); };
     main.save = [&] { return save(instance); };
     main.load = [&](const std::vector<uint8_t>& bytes) { return load(instance, bytes); };
     main.read_parameters = [&](Dice&) { read_every_parameter(instance, params); };
@@ -203,6 +217,7 @@ TEST_P(ClapStress, EveryThreadBusyAtOnce) {
         OutputEvents out;
         add_events(dice, params, 1, in);
         instance.params()->flush(p, in.clap(), out.clap());
+        edits += value_edits(out);
         const auto* configs =
             instance.extension<clap_plugin_audio_ports_config>(CLAP_EXT_AUDIO_PORTS_CONFIG);
         EXPECT_TRUE(configs->select(p, dice.below(configs->count(p))));
@@ -214,7 +229,7 @@ TEST_P(ClapStress, EveryThreadBusyAtOnce) {
     audio_thread.join();
     gui->destroy(p);
     other_gui->destroy(other.plugin());
-    main.expect_clean(audio, report);
+    main.expect_clean(audio, report, edits);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, ClapStress, ::testing::Values(true, false),

@@ -100,36 +100,60 @@ struct AudioReport {
 };
 
 // The host's main (GUI) thread in a stress run, the same for both standards: each turn runs the
-// host's loop, lets the user at the editor act, saves, loads one of the last documents every
-// other turn and reads every parameter; now and then the editor is closed and opened again, and
-// half way through the plug-in goes through one deactivation and activation.
+// host's loop and lets the user at the editor act a few times, saves, loads one of the last
+// documents every other turn and reads every parameter; the editor is closed and opened again
+// twice (between gestures), and half way through the plug-in goes through one deactivation and
+// activation.
 template <class Document>
 struct MainThread {
     std::function<void()> run_loop;  // empty when the editor runs a thread of its own
     std::function<void(Dice&)> user; // one step of the user at the editor
+    std::function<bool()> user_idle; // the user is between two gestures
     std::function<Document()> save;  // an empty document is a failed save
     std::function<bool(const Document&)> load;
     std::function<void(Dice&)> read_parameters;
     std::function<void()> reopen_editor;
     std::function<void(Dice&)> reactivate; // with the audio thread held
 
+    static constexpr int EDITOR_STEPS_PER_TURN = 3;
+    // However slow the machine, the run lasts long enough for the user to make a few gestures.
+    static constexpr uint32_t MIN_TURNS = 20;
+
     struct Report {
         uint32_t turns = 0;
         int failed_saves = 0;
         int failed_loads = 0;
-        bool reactivated = false;
         Document last_saved{};
     };
+
+    // Between gestures, once the host's loop has handed the last event to the editor.
+    void reopen(int& count) {
+        if (run_loop)
+            run_loop();
+        reopen_editor();
+        ++count;
+    }
+    void reactivate_held(AudioPause& pause, Dice& dice, bool& done) {
+        pause.hold();
+        reactivate(dice);
+        pause.release();
+        done = true;
+    }
 
     Report run(AudioPause& pause) {
         Report report;
         Dice dice(11);
         std::deque<Document> saved;
+        int reopened = 0;
+        bool reactivated = false;
         const auto start = std::chrono::steady_clock::now();
-        for (; std::chrono::steady_clock::now() < start + STRESS_TIME; ++report.turns) {
-            if (run_loop)
-                run_loop();
-            user(dice);
+        for (; std::chrono::steady_clock::now() < start + STRESS_TIME || report.turns < MIN_TURNS;
+             ++report.turns) {
+            for (int i = 0; i < EDITOR_STEPS_PER_TURN; ++i) {
+                if (run_loop)
+                    run_loop();
+                user(dice);
+            }
             Document document = save();
             report.failed_saves += document.empty() ? 1 : 0;
             saved.push_back(std::move(document));
@@ -138,23 +162,29 @@ struct MainThread {
             if (report.turns % 2 == 1)
                 report.failed_loads += load(saved[dice.below(saved.size())]) ? 0 : 1;
             read_parameters(dice);
-            if (report.turns % 64 == 63)
-                reopen_editor();
-            if (!report.reactivated && std::chrono::steady_clock::now() > start + STRESS_TIME / 2) {
-                report.reactivated = true;
-                pause.hold();
-                reactivate(dice);
-                pause.release();
-            }
+            // A quarter of the way through the editor is reopened, half way through the plug-in
+            // is reactivated, at three quarters the editor is reopened again.
+            const auto quarters = (std::chrono::steady_clock::now() - start) * 4 / STRESS_TIME;
+            const bool reopen_due =
+                (quarters >= 1 && reopened == 0) || (quarters >= 3 && reopened == 1);
+            if (reopen_due && user_idle())
+                reopen(reopened);
+            if (quarters >= 2 && !reactivated)
+                reactivate_held(pause, dice, reactivated);
         }
+        // However long the turns took, each has run once.
+        if (reopened == 0)
+            reopen(reopened);
+        if (!reactivated)
+            reactivate_held(pause, dice, reactivated);
         report.last_saved = saved.empty() ? Document{} : saved.back();
         return report;
     }
 
-    // Once every thread is quiet: the run went through and its last document reads back to
-    // itself, byte for byte.
-    void expect_clean(const AudioReport& audio, const Report& main) const {
-        EXPECT_TRUE(main.reactivated);
+    // Once every thread is quiet: the run went through, the user's clicks reached the host as
+    // `edits_heard` value edits, and the last document reads back to itself, byte for byte.
+    void expect_clean(const AudioReport& audio, const Report& main, uint64_t edits_heard) const {
+        EXPECT_GT(edits_heard, 0u) << "in " << main.turns << " turns";
         EXPECT_GT(audio.blocks, 100u);
         EXPECT_EQ(audio.not_finite, 0u);
         EXPECT_EQ(audio.refused, 0u);

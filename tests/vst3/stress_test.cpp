@@ -150,6 +150,7 @@ TEST_F(Vst3Test, StressEveryThreadBusyAtOnce) {
     MainThread<std::string> main;
     main.run_loop = [&] { frame.pump(); };
     main.user = [&](Dice& dice) { user.step(dice); };
+    main.user_idle = [&] { return user.idle(); };
     main.save = [&] { return save(*plugin); };
     main.load = [&](const std::string& bytes) { return load(*plugin, bytes); };
     main.read_parameters = [&](Dice& dice) { read_every_parameter(dice, *plugin, ids); };
@@ -172,7 +173,9 @@ TEST_F(Vst3Test, StressEveryThreadBusyAtOnce) {
     EXPECT_EQ(view->removed(), kResultOk);
     view = nullptr;
     EXPECT_EQ(plugin->component->setActive(false), kResultOk);
-    main.expect_clean(audio, report);
+    main.expect_clean(audio, report,
+                      std::count_if(handler.calls.begin(), handler.calls.end(),
+                                    [](const auto& call) { return call.kind == 'p'; }));
     plugin->controller->setComponentHandler(nullptr);
 }
 

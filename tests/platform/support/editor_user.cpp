@@ -36,21 +36,53 @@ void EditorUser::drag(int x0, int y0, int x1, int y1) {
     events_.push_back({Event::release, x1, y1});
 }
 
+// Places in the editor at scale 1, from the window layout: the top bar is 36 points high with a
+// margin of 12, and its right-hand group (the preset box 175 wide, Undo, Redo, A/B, Copy and the
+// bypass toggle) ends at its right margin; the bottom bar is 28 high.
 void EditorUser::plan(Dice& dice) {
-    ++gestures_;
     const Size s = size_();
-    const int w = std::max(s.width, 1);
-    const int h = std::max(s.height, 1);
-    if (dice.one_in(3)) {
-        // The resize corner, out and back in: size requests to the host.
+    const int w = std::max(s.width, 480);
+    const int h = std::max(s.height, 240);
+    const int bar = 18; // the middle of the top bar
+    const auto any = [&dice](int lo, int hi) {
+        return lo + static_cast<int>(dice.below(static_cast<uint32_t>(hi - lo)));
+    };
+    if (gestures_++ % 4 == 0) {
+        // The bypass toggle, which reads "Active" or "BYPASSED" leftwards from the margin.
+        click(w - 24, bar);
+        return;
+    }
+    switch (dice.below(9)) {
+    case 0:
+    case 1:
+    case 2:
+    case 3: // the right-hand group: presets, Undo, Redo, A/B, Copy, bypass
+        click(any(w - 430, w - 12), bar);
+        break;
+    case 4: // the left-hand group: views, Freeze, Grab
+        click(any(12, 330), bar);
+        break;
+    case 5: // an entry of the preset list, if it is open
+        click(any(w - 430, w - 255), any(40, 300));
+        break;
+    case 6: { // a drag across the graph
+        const int y0 = any(40, h - 32);
+        const int x0 = any(0, w);
+        drag(x0, y0, std::clamp(x0 + any(-120, 120), 0, w - 1),
+             std::clamp(y0 + any(-80, 80), 40, h - 32));
+        break;
+    }
+    case 7: { // the resize corner, out and back in: size requests to the host
         const int cx = w - 6;
         const int cy = h - 6;
         drag(cx, cy, cx + 60, cy + 40);
         drag(cx + 60, cy + 40, cx, cy);
-        return;
+        break;
     }
-    click(static_cast<int>(dice.below(static_cast<uint32_t>(w))),
-          static_cast<int>(dice.below(static_cast<uint32_t>(h))));
+    default:
+        click(any(0, w), any(0, h));
+        break;
+    }
 }
 
 } // namespace pv::test

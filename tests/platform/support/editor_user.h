@@ -20,10 +20,13 @@ public:
     // `size` tells the editor window's size in pixels as the host knows it.
     EditorUser(const X11Parent& parent, std::function<Size()> size);
 
-    // Sends the next event, planning a new gesture when the last one is done.
+    // Sends the next event, planning a new gesture when the last one is done. Every fourth
+    // gesture clicks the bypass toggle, so that edits come from the editor whatever else hits.
     void step(Dice& dice);
     // Gestures started so far.
     int gestures() const { return gestures_; }
+    // Every event of the last gesture has been sent.
+    bool idle() const { return events_.empty(); }
 
 private:
     struct Event {
