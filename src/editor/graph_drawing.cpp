@@ -11,13 +11,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace pv {
 
 namespace {
-
-using platform::FontStyle;
 
 constexpr int METER_SEGMENTS = 48;
 constexpr int CURVE_POINTS = 201;
@@ -38,9 +37,10 @@ float meter_level(float peak) {
     return std::clamp(20.f * std::log10(std::fmax(peak, 0.00001f)), -60.f, 3.f);
 }
 
-// A colour channel or alpha from a float: clamped to 0..255, truncated. NaN gives 0.
+// A colour channel or alpha from a float: clamped to 0..255, truncated. NaN gives 0. Written
+// out rather than with fmin and fmax, which are calls here, four for each of 13,440 cells.
 int channel(float v) {
-    return static_cast<int>(std::fmin(std::fmax(v, 0.f), 255.f));
+    return v > 0.f ? static_cast<int>(v < 255.f ? v : 255.f) : 0;
 }
 
 ImU32 with_alpha(ImU32 colour, int alpha) {
@@ -163,14 +163,14 @@ void draw_grids(ImDrawList& painter, const ImRect& g) {
     }
 }
 
-// One spectrum: its fill down to the graph's bottom (when `fill` is not 0), then its line.
+// One spectrum: its fill down to the graph's bottom, if it has one, then its line.
 void draw_spectrum(ImDrawList& painter, const ImRect& g, float rate, std::span<const float> levels,
-                   ImU32 fill, ImU32 line, float width) {
+                   std::optional<ImU32> fill, ImU32 line, float width) {
     const std::vector<ImVec2> points = spectrum_points(rate, g, levels);
     if (points.size() < 2)
         return;
-    if (fill != 0)
-        fill_under_curve(painter, points, g.Max.y, fill);
+    if (fill)
+        fill_under_curve(painter, points, g.Max.y, *fill);
     painter.AddPolyline(points.data(), static_cast<int>(points.size()), line, ImDrawFlags_None,
                         width);
 }
@@ -183,7 +183,8 @@ void draw_spectra(ImDrawList& painter, const ImRect& g, float rate, const Editor
         draw_spectrum(painter, g, rate, state.post_analyzer.smoothed_db, rgba(150, 158, 175, 30),
                       rgba(180, 188, 205, 130), 1.1f);
     if (state.frozen && state.frozen_spectrum.size() == SpectrumAnalyzer::kBins)
-        draw_spectrum(painter, g, rate, state.frozen_spectrum, 0, rgba(56, 189, 248, 190), 1.4f);
+        draw_spectrum(painter, g, rate, state.frozen_spectrum, std::nullopt,
+                      rgba(56, 189, 248, 190), 1.4f);
 }
 
 struct Section {

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <string>
@@ -127,19 +128,28 @@ public:
         }
     }
 
-    // A primary click of the real X server's kind on the editor window, at points.
+    // A primary click of the real X server's kind on the editor window, at points. The editor
+    // hands the motion, the press and the release to the toolkit in frames of their own, however
+    // few frames run meanwhile.
     void click(int x, int y) {
         const unsigned long child = child_of(parent_.window());
         parent_.send_motion(child, x, y);
-        run(60);
+        run(30);
         parent_.send_button(child, x, y, 1, true);
-        run(60);
+        run(30);
         parent_.send_button(child, x, y, 1, false);
-        run(60);
+        run(30);
     }
 
-    Image screenshot(const std::string& name) const {
-        Image img = parent_.screenshot();
+    // Runs until the window shows what `ready` looks for (at most 20 s on a loaded machine), and
+    // keeps that screenshot.
+    Image run_until(const std::function<bool(const Image&)>& ready, const std::string& name) {
+        Image img;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        do {
+            run(50);
+            img = parent_.screenshot();
+        } while (!ready(img) && std::chrono::steady_clock::now() < end);
         img.write_png(artefact_path(name));
         return img;
     }
@@ -186,11 +196,15 @@ TEST(GraphWindow, TheEqViewWithThreeBandsOneSelectedOneDynamic) {
     Rig rig;
     ASSERT_TRUE(rig.open());
     three_bands(rig);
-    rig.run(300);
-    // Select band 1 by a click on its handle.
-    rig.click(static_cast<int>(std::lround(x_of(1000))), static_cast<int>(std::lround(y_of(6))));
     rig.run(200);
-    const Image img = rig.screenshot("graph_eq_view.png");
+    // Select band 1 by a click on its handle; its ring shows once the click has been handled.
+    const int hx = static_cast<int>(x_of(1000)), hy = static_cast<int>(y_of(6));
+    rig.click(hx, hy);
+    const Image img = rig.run_until(
+        [&](const Image& i) {
+            return near(i.at(hx + 10, hy), {255, 255, 255}, 60);
+        },
+        "graph_eq_view.png");
 
     auto expect = [&](int x, int y, Rgb want, int tolerance, const char* what) {
         EXPECT_TRUE(near(img.at(x, y), want, tolerance))
@@ -210,10 +224,8 @@ TEST(GraphWindow, TheEqViewWithThreeBandsOneSelectedOneDynamic) {
            "mid band's handle");
     expect(static_cast<int>(x_of(6000)), static_cast<int>(y_of(3)), {56, 189, 248}, 0,
            "side band's handle");
-    expect(static_cast<int>(x_of(1000)), static_cast<int>(y_of(6)), {250, 204, 21}, 0,
-           "selected handle");
-    expect(static_cast<int>(x_of(1000)) + 10, static_cast<int>(y_of(6)), {255, 255, 255}, 60,
-           "the selection ring");
+    expect(hx, hy, {250, 204, 21}, 0, "selected handle");
+    expect(hx + 10, hy, {255, 255, 255}, 60, "the selection ring");
     // The band card's frame, just above its bottom edge at the window's centre less 14.
     expect(436, 462, {24, 27, 34}, 3, "card frame");
 }
