@@ -25,6 +25,7 @@ constexpr ImU32 WHITE = rgb(255, 255, 255);
 constexpr ImU32 READOUT_GREY = rgb(165, 172, 185);
 constexpr ImU32 READOUT_RED = rgb(248, 113, 113);
 constexpr ImU32 CURVE_LINE = rgb(250, 204, 21);
+constexpr ImU32 GRAPH_BACKGROUND = rgb(14, 16, 21);
 
 // A renderer that cannot offset vertices addresses only 65,536 of them per draw list with 16-bit
 // indices, and the toolkit aborts beyond. The spectrogram (up to 53,760 vertices) then leaves
@@ -117,6 +118,20 @@ std::optional<ImU32> cell_colour(float level) {
     return IM_COL32(250, channel(204.f - 120.f * t), channel(40.f * (1.f - t)), channel(135.f * v));
 }
 
+// A translucent colour as it shows over an opaque one, made opaque (to the nearest channel).
+ImU32 over(ImU32 colour, ImU32 below) {
+    const ImU32 a = (colour >> IM_COL32_A_SHIFT) & 0xFF;
+    auto mix = [&](int shift) {
+        const ImU32 c = (colour >> shift) & 0xFF;
+        const ImU32 b = (below >> shift) & 0xFF;
+        return (c * a + b * (255 - a) + 127) / 255;
+    };
+    return IM_COL32(mix(IM_COL32_R_SHIFT), mix(IM_COL32_G_SHIFT), mix(IM_COL32_B_SHIFT), 255);
+}
+
+// Only the graph's background lies under the cells, so each is painted opaque in the colour its
+// translucent one gives over it: where neighbours overlap by their half point the later one
+// covers the earlier, instead of the two blending twice into a visible grid of lines.
 void draw_spectrogram(ImDrawList& painter, const ImRect& g, const SpectrumAnalyzer& post) {
     constexpr std::size_t rows = SpectrumAnalyzer::kHistoryRows;
     constexpr std::size_t bands = SpectrumAnalyzer::kHistoryBands;
@@ -138,7 +153,7 @@ void draw_spectrogram(ImDrawList& painter, const ImRect& g, const SpectrumAnalyz
             const float left = g.Min.x + static_cast<float>(j) * cw;
             // Half a point wider and taller, so that neighbours overlap and no seams show.
             painter.AddRectFilled(ImVec2(left, top), ImVec2(left + cw + 0.5f, top + ch + 0.5f),
-                                  *colour);
+                                  over(*colour, GRAPH_BACKGROUND));
         }
     }
 }
@@ -356,7 +371,7 @@ void draw_graph(float peak_l, float peak_r, EditorState& state, float rate, cons
     // Back to front. The curve shows the values as they were before this frame's edits; the
     // markers and handles after the editing show them as they are after.
     draw_meters(painter, rects, peak_l, peak_r);
-    painter.AddRectFilled(g.Min, g.Max, rgb(14, 16, 21));
+    painter.AddRectFilled(g.Min, g.Max, GRAPH_BACKGROUND);
     if (state.view_mode == ViewMode::HistoryView)
         draw_spectrogram(painter, g, state.post_analyzer);
     draw_grids(painter, g);

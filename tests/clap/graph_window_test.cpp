@@ -2,10 +2,10 @@
 // bands switched on by host parameter events, one selected by a real X click on its handle, a
 // test signal fed through the plug-in, and the screenshots read back at known points.
 
+#include "tests/clap/editor_window.h"
 #include "tests/platform/support/x11_fixture.h"
 #include "tools/clap_host/host.h"
 
-#include <X11/Xlib.h>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -46,22 +46,6 @@ double db18_n(double db) {
 }
 double q_n(double q) {
     return std::pow((q - 0.2) / 15.8, 0.35355339059327373);
-}
-
-// The editor's window: the one child of the parent window.
-unsigned long child_of(unsigned long parent) {
-    Display* d = XOpenDisplay(nullptr);
-    if (d == nullptr)
-        return 0;
-    Window root = 0, up = 0, found = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(d, parent, &root, &up, &children, &count) && count > 0)
-        found = children[count - 1];
-    if (children)
-        XFree(children);
-    XCloseDisplay(d);
-    return found;
 }
 
 bool near(Rgb got, Rgb want, int tolerance) {
@@ -132,7 +116,7 @@ public:
     // hands the motion, the press and the release to the toolkit in frames of their own, however
     // few frames run meanwhile.
     void click(int x, int y) {
-        const unsigned long child = child_of(parent_.window());
+        const unsigned long child = pv::test::editor_child_of(parent_.window());
         parent_.send_motion(child, x, y);
         run(30);
         parent_.send_button(child, x, y, 1, true);
@@ -191,18 +175,27 @@ void three_bands(Rig& rig) {
     rig.set("thresh_6", 0);
 }
 
-TEST(GraphWindow, TheEqViewWithThreeBandsOneSelectedOneDynamic) {
-    ASSERT_TRUE(xvfb().ok()) << xvfb().error();
+// The editor open with the three bands, a fifth of a second of the signal through it.
+class GraphWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(xvfb().ok()) << xvfb().error();
+        ASSERT_TRUE(rig.open());
+        three_bands(rig);
+        rig.run(200);
+    }
     Rig rig;
-    ASSERT_TRUE(rig.open());
-    three_bands(rig);
-    rig.run(200);
-    // Select band 1 by a click on its handle; its ring shows once the click has been handled.
+};
+
+TEST_F(GraphWindow, TheEqViewWithThreeBandsOneSelectedOneDynamic) {
+    // Select band 1 by a click on its handle; its ring shows once the click has been handled,
+    // the meter once the signal has reached it.
     const int hx = static_cast<int>(x_of(1000)), hy = static_cast<int>(y_of(6));
     rig.click(hx, hy);
     const Image img = rig.run_until(
         [&](const Image& i) {
-            return near(i.at(hx + 10, hy), {255, 255, 255}, 60);
+            return near(i.at(hx + 10, hy), {255, 255, 255}, 60) &&
+                   i.at(879, 447) == Rgb{101, 163, 13};
         },
         "graph_eq_view.png");
 
@@ -228,6 +221,33 @@ TEST(GraphWindow, TheEqViewWithThreeBandsOneSelectedOneDynamic) {
     expect(hx + 10, hy, {255, 255, 255}, 60, "the selection ring");
     // The band card's frame, just above its bottom edge at the window's centre less 14.
     expect(436, 462, {24, 27, 34}, 3, "card frame");
+}
+
+TEST_F(GraphWindow, TheHistoryViewAfterSecondsOfATestSignal) {
+    rig.click(static_cast<int>(pv::test::view_label_centre("History")), 18);
+    // A row every second frame, 140 rows from top (oldest) to bottom (newest): after three
+    // seconds the lower rows show the signal. The 1 kHz tone's column is band 54 of 96.
+    rig.run(3000);
+    const int tone_x = static_cast<int>(54.5 * 872.0 / 96.0), low_y = 420;
+    const Image img = rig.run_until(
+        [&](const Image& i) {
+            const Rgb c = i.at(tone_x, low_y);
+            return c.r > c.b + 60;
+        },
+        "graph_history_view.png");
+    auto expect = [&](bool ok, int x, int y, const char* what) {
+        EXPECT_TRUE(ok) << what << " at " << x << ", " << y << ": " << img.at(x, y);
+    };
+    // The tone's recent cells are warm (amber to red), the noise's cool (blue), the rows from
+    // before the signal empty on the graph's background.
+    const Rgb tone = img.at(tone_x, low_y);
+    expect(tone.r > tone.g && tone.g > tone.b && tone.r > 100, tone_x, low_y, "the tone's cells");
+    const int noise_x = static_cast<int>(37.5 * 872.0 / 96.0); // about 300 Hz
+    const Rgb noise = img.at(noise_x, low_y);
+    expect(noise.b > noise.r + 10, noise_x, low_y, "the noise's cells");
+    expect(img.at(noise_x, 100) == Rgb{14, 16, 21}, noise_x, 100, "rows before the signal");
+    expect(img.at(873, 300) == Rgb{12, 14, 18}, 873, 300, "meter strip");
+    expect(img.at(879, 447) == Rgb{101, 163, 13}, 879, 447, "a lit segment");
 }
 
 } // namespace

@@ -480,13 +480,20 @@ TEST(GraphSpectrogram, CellsByAgeBandAndLevelOnlyInTheHistoryView) {
     s.view_mode = ViewMode::HistoryView;
     rig.frames(1);
     const double cw = 872.0 / 96, ch = 436.0 / 140;
+    // Each cell's colour as it shows over the graph's background, painted opaque.
+    auto shown = [](int r, int g, int b, int a) {
+        auto mix = [&](int c, int under) {
+            return static_cast<int>(std::lround((c * a + under * (255 - a)) / 255.0));
+        };
+        return IM_COL32(mix(r, 14), mix(g, 16), mix(b, 21), 255);
+    };
     struct Cell {
         ImU32 colour;
         int row, column;
     };
-    const Cell cells[] = {{IM_COL32(250, 184, 33, 103), 0, 0},
-                          {IM_COL32(75, 132, 160, 33), 139, 95},
-                          {IM_COL32(250, 84, 0, 135), 2, 11}};
+    const Cell cells[] = {{shown(250, 184, 33, 103), 0, 0},
+                          {shown(75, 132, 160, 33), 139, 95},
+                          {shown(250, 84, 0, 135), 2, 11}};
     auto v = rig.vertices();
     std::size_t drawn = 0;
     for (const Cell& c : cells) {
@@ -499,16 +506,16 @@ TEST(GraphSpectrogram, CellsByAgeBandAndLevelOnlyInTheHistoryView) {
         EXPECT_NEAR(r[0].max.y, 36 + c.row * ch + ch + 0.5, 1e-3);
         ++drawn;
     }
-    // The two cells that are not drawn would have had alpha 0.
-    EXPECT_TRUE(rects_of(v, IM_COL32(30, 90, 180, 0)).empty());
-    EXPECT_TRUE(rects_of(v, IM_COL32(30, 90, 179, 0)).empty());
+    // The cells at -72 dB and at alpha 0 are not drawn (they would show in the background's
+    // colour): the background is its one rectangle in that colour.
+    EXPECT_EQ(rects_of(v, IM_COL32(14, 16, 21, 255)).size(), 1u);
     EXPECT_EQ(drawn, 3u);
 
     // A full history: 13,440 cells; the EQ view draws none.
     for (auto& row : s.post_analyzer.spectrogram)
         row.fill(-30.f);
     rig.frames(1);
-    const ImU32 minus_30 = IM_COL32(116, 170, 142, 64);
+    const ImU32 minus_30 = shown(116, 170, 142, 64);
     EXPECT_EQ(rects_of(rig.vertices(), minus_30).size(), 13440u);
     s.view_mode = ViewMode::EqView;
     rig.frames(1);
@@ -539,7 +546,7 @@ TEST(GraphSpectrogram, ARendererWithoutLargeMeshesGetsFewerCellsAndNoAbort) {
                 vertices = static_cast<std::size_t>(w->DrawList->VtxBuffer.Size);
                 std::vector<ImDrawVert> v(w->DrawList->VtxBuffer.begin(),
                                           w->DrawList->VtxBuffer.end());
-                cells = rects_of(v, IM_COL32(116, 170, 142, 64)).size();
+                cells = rects_of(v, IM_COL32(40, 55, 51, 255)).size(); // -30 dB
             }
     });
     EXPECT_LT(vertices, 65536u);
