@@ -137,25 +137,34 @@ void draw_spectrogram(ImDrawList& painter, const ImRect& g, const SpectrumAnalyz
     constexpr std::size_t bands = SpectrumAnalyzer::kHistoryBands;
     const float cw = g.GetWidth() / bands;
     const float ch = g.GetHeight() / rows;
-    const bool bounded =
-        sizeof(ImDrawIdx) == 2 && (painter.Flags & ImDrawListFlags_AllowVtxOffset) == 0;
-    const unsigned budget = (1u << 16) - SPECTROGRAM_VERTEX_RESERVE;
-    for (std::size_t k = 0; k < rows; ++k) {
+    std::size_t room = rows * bands;
+    if (sizeof(ImDrawIdx) == 2 && (painter.Flags & ImDrawListFlags_AllowVtxOffset) == 0) {
+        const unsigned budget = (1u << 16) - SPECTROGRAM_VERTEX_RESERVE;
+        const unsigned used = painter._VtxCurrentIdx;
+        room = used < budget ? std::min<std::size_t>(room, (budget - used) / 4) : 0;
+    }
+    if (room == 0)
+        return;
+    // One mesh for all cells: room for every one, and what the skipped ones leave given back.
+    painter.PrimReserve(static_cast<int>(room * 6), static_cast<int>(room * 4));
+    std::size_t drawn = 0;
+    for (std::size_t k = 0; k < rows && drawn < room; ++k) {
         // The oldest row at the top, the newest at the bottom.
         const auto& row = post.spectrogram[(post.spectrogram_row + k) % rows];
         const float top = g.Min.y + static_cast<float>(k) * ch;
-        for (std::size_t j = 0; j < bands; ++j) {
+        for (std::size_t j = 0; j < bands && drawn < room; ++j) {
             const std::optional<ImU32> colour = cell_colour(row[j]);
             if (!colour)
                 continue;
-            if (bounded && painter._VtxCurrentIdx + 4 > budget)
-                return;
             const float left = g.Min.x + static_cast<float>(j) * cw;
             // Half a point wider and taller, so that neighbours overlap and no seams show.
-            painter.AddRectFilled(ImVec2(left, top), ImVec2(left + cw + 0.5f, top + ch + 0.5f),
-                                  over(*colour, GRAPH_BACKGROUND));
+            painter.PrimRect(ImVec2(left, top), ImVec2(left + cw + 0.5f, top + ch + 0.5f),
+                             over(*colour, GRAPH_BACKGROUND));
+            ++drawn;
         }
     }
+    painter.PrimUnreserve(static_cast<int>((room - drawn) * 6),
+                          static_cast<int>((room - drawn) * 4));
 }
 
 void draw_grids(ImDrawList& painter, const ImRect& g) {
