@@ -63,10 +63,12 @@ TEST(ThreadRunLoop, NoCallbackRunsAfterItsRemovalReturns) {
         ASSERT_TRUE(loop.add_timer(
             1,
             [&] {
-                if (removed)
-                    late = true;
                 ++calls;
                 std::this_thread::sleep_for(200us); // widen the window for a race
+                // Checked last: a call still running when remove_timer returns is as late as
+                // one that starts after it.
+                if (removed)
+                    late = true;
             },
             &id));
         ASSERT_TRUE(wait_for([&] { return calls > 0; }));
