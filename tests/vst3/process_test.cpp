@@ -1,5 +1,6 @@
 // Processing: timed parameter changes, flush calls, buffer layouts and silence flags.
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
