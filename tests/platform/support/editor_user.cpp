@@ -19,21 +19,21 @@ void EditorUser::step(Dice& dice) {
     if (e.kind == Event::move)
         parent_.send_motion(child, e.x, e.y);
     else
-        parent_.send_button(child, e.x, e.y, 1, e.kind == Event::press);
+        parent_.send_button(child, e.x, e.y, e.button, e.kind == Event::press);
 }
 
-void EditorUser::click(int x, int y) {
-    events_.push_back({Event::move, x, y});
-    events_.push_back({Event::press, x, y});
-    events_.push_back({Event::release, x, y});
+void EditorUser::click(int x, int y, unsigned button) {
+    events_.push_back({Event::move, x, y, button});
+    events_.push_back({Event::press, x, y, button});
+    events_.push_back({Event::release, x, y, button});
 }
 
 void EditorUser::drag(int x0, int y0, int x1, int y1) {
-    events_.push_back({Event::move, x0, y0});
-    events_.push_back({Event::press, x0, y0});
-    events_.push_back({Event::move, (x0 + x1) / 2, (y0 + y1) / 2});
-    events_.push_back({Event::move, x1, y1});
-    events_.push_back({Event::release, x1, y1});
+    events_.push_back({Event::move, x0, y0, 1});
+    events_.push_back({Event::press, x0, y0, 1});
+    events_.push_back({Event::move, (x0 + x1) / 2, (y0 + y1) / 2, 1});
+    events_.push_back({Event::move, x1, y1, 1});
+    events_.push_back({Event::release, x1, y1, 1});
 }
 
 // Places in the editor at scale 1, from the window layout: the top bar is 36 points high with a
@@ -52,7 +52,8 @@ void EditorUser::plan(Dice& dice) {
         click(w - 24, bar);
         return;
     }
-    switch (dice.below(9)) {
+    const auto in_graph = [&] { return std::pair{any(0, w), any(40, h - 32)}; };
+    switch (dice.below(12)) {
     case 0:
     case 1:
     case 2:
@@ -65,14 +66,29 @@ void EditorUser::plan(Dice& dice) {
     case 5: // an entry of the preset list, if it is open
         click(any(w - 430, w - 255), any(40, 300));
         break;
-    case 6: { // a drag across the graph
-        const int y0 = any(40, h - 32);
-        const int x0 = any(0, w);
+    case 6: { // a drag across the graph: a band's handle, where one is hit
+        const auto [x0, y0] = in_graph();
         drag(x0, y0, std::clamp(x0 + any(-120, 120), 0, w - 1),
              std::clamp(y0 + any(-80, 80), 40, h - 32));
         break;
     }
-    case 7: { // the resize corner, out and back in: size requests to the host
+    case 7: { // a double click on the graph: a new band, or a handle back to 0 dB
+        const auto [x, y] = in_graph();
+        click(x, y);
+        click(x, y);
+        break;
+    }
+    case 8: { // the wheel over the graph (X buttons 4 and 5): a band's Q
+        const auto [x, y] = in_graph();
+        click(x, y, dice.one_in(2) ? 4 : 5);
+        break;
+    }
+    case 9: { // a secondary click on the graph: a band off
+        const auto [x, y] = in_graph();
+        click(x, y, 3);
+        break;
+    }
+    case 10: { // the resize corner, out and back in: size requests to the host
         const int cx = w - 6;
         const int cy = h - 6;
         drag(cx, cy, cx + 60, cy + 40);

@@ -32,8 +32,9 @@ private:
     struct Event {
         enum Kind { move, press, release } kind;
         int x, y;
+        unsigned button; // X's numbering: 1 primary, 3 secondary, 4 and 5 the wheel
     };
-    void click(int x, int y);
+    void click(int x, int y, unsigned button = 1);
     void drag(int x0, int y0, int x1, int y1);
     void plan(Dice& dice);
 
