@@ -209,6 +209,9 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
     bool wave_live = false;
     BandPlan wave_plans[kBandCount];
     int wave_count = 0;
+    // Outside the loop: plan_bands sets every field it hands out, and clearing the array at
+    // every stretch shows in the cost of a chain of few bands.
+    BandPlan plans[kBandCount];
     DesignStamp stamps[kBandCount];
     // Stretches whose control points, detectors and input meters have run while their chain
     // waits, so one wave runs them in a row with no fill and drain between. The chain's output
@@ -229,30 +232,43 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
             }
         }
     };
-    const auto meter_out = [&](const float* xl, const float* xr, std::uint32_t len) {
-        SampleRing& post = *plugin.post_ring;
+    // The peaks are held in locals through the loop: captured by reference they would go
+    // through memory at every sample.
+    const auto peaks = [&](const float* xl, const float* xr, std::uint32_t len) {
+        float l = pk_l;
+        float r = pk_r;
         for (std::uint32_t k = 0; k < len; ++k) {
-            post.push((xl[k] + xr[k]) * 0.5f);
             // A sample that is not a number compares false and leaves the peak.
             const float al = std::fabs(xl[k]);
             const float ar = std::fabs(xr[k]);
-            pk_l = al > pk_l ? al : pk_l;
-            pk_r = ar > pk_r ? ar : pk_r;
+            l = al > l ? al : l;
+            r = ar > r ? ar : r;
         }
+        pk_l = l;
+        pk_r = r;
+    };
+    const auto mids_of = [](const float* xl, const float* xr, std::uint32_t len, float* m) {
+        for (std::uint32_t k = 0; k < len; ++k) {
+            m[k] = (xl[k] + xr[k]) * 0.5f;
+        }
+    };
+    const auto meter_out = [&](const float* xl, const float* xr, std::uint32_t len) {
+        SampleRing& post = *plugin.post_ring;
+        for (std::uint32_t at = 0; at < len; at += CONTROL_INTERVAL) {
+            const std::uint32_t n = std::min(CONTROL_INTERVAL, len - at);
+            float m[CONTROL_INTERVAL];
+            mids_of(xl + at, xr + at, n, m);
+            post.push(m, n);
+        }
+        peaks(xl, xr, len);
     };
     // Output equal to the input: bypassed audio passes bit for bit, and without bands 1 x y is y.
     const auto meter_unchanged = [&](const float* xl, const float* xr, std::uint32_t len) {
-        SampleRing& pre = *plugin.pre_ring;
-        SampleRing& post = *plugin.post_ring;
-        for (std::uint32_t k = 0; k < len; ++k) {
-            const float m = (xl[k] + xr[k]) * 0.5f;
-            pre.push(m);
-            post.push(m);
-            const float al = std::fabs(xl[k]);
-            const float ar = std::fabs(xr[k]);
-            pk_l = al > pk_l ? al : pk_l;
-            pk_r = ar > pk_r ? ar : pk_r;
-        }
+        float m[CONTROL_INTERVAL];
+        mids_of(xl, xr, len, m);
+        plugin.pre_ring->push(m, len);
+        plugin.post_ring->push(m, len);
+        peaks(xl, xr, len);
     };
     const auto flush_pending = [&] {
         if (pend_len == 0) {
@@ -325,7 +341,6 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
 
         // With nothing to hear but the input itself (bypass, or no band and unity gain), the
         // buffers stay as they are and the output mid is the input mid: one pass meters both.
-        BandPlan plans[kBandCount];
         const int count = bypass || solo >= 0 ? 0 : plan_bands(plugin, params, plans);
         if (bypass || (solo < 0 && count == 0 && !gain_on)) {
             if (wave_live) {
@@ -350,11 +365,8 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
             xr = copy_r;
         }
         float mid[CONTROL_INTERVAL];
-        SampleRing& pre = *plugin.pre_ring;
-        for (std::uint32_t k = 0; k < len; ++k) {
-            mid[k] = (xl[k] + xr[k]) * 0.5f;
-            pre.push(mid[k]);
-        }
+        mids_of(xl, xr, len, mid);
+        plugin.pre_ring->push(mid, len);
 
         if (solo >= 0) {
             run_solo(plugin, stereo_mode_of(params.bands[solo].mode.index()), xl, xr, len);

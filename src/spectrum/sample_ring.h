@@ -28,6 +28,16 @@ struct SampleRing {
                                       std::memory_order_relaxed);
         write_count.store(c + 1, std::memory_order_relaxed);
     }
+    // Audio thread only: the values in order, as that many single pushes leave the ring, with
+    // the count read and stored once rather than carried through memory from sample to sample.
+    void push(const float* values, std::size_t n) noexcept {
+        const std::uint64_t c = write_count.load(std::memory_order_relaxed);
+        for (std::size_t i = 0; i < n; ++i) {
+            slots[(c + i) & (kSlots - 1)].store(std::bit_cast<std::uint32_t>(values[i]),
+                                                std::memory_order_relaxed);
+        }
+        write_count.store(c + n, std::memory_order_relaxed);
+    }
 
     // Newest 2048 samples, oldest first. Unsigned wrap keeps the start right before 2048 pushes,
     // where the front of the frame is still the initial zeros.

@@ -1,5 +1,6 @@
 #include "src/spectrum/sample_ring.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -20,22 +21,37 @@ float sample_value(std::uint64_t s) {
     return static_cast<float>(s + 1);
 }
 
+// Pushed one by one, or in runs of 37 values, which cross the ring's wrap between two slots.
 TEST(SampleRing, CopiesTheNewest2048SamplesOldestFirst) {
-    for (std::uint64_t pushes : {0, 1, 100, 2047, 2048, 2049, 4095, 4096, 4101, 10000}) {
-        SCOPED_TRACE(pushes);
-        auto ring = new_sample_ring();
-        for (std::uint64_t s = 0; s < pushes; ++s) {
-            ring->push(sample_value(s));
-        }
-        EXPECT_EQ(ring->write_count.load(), pushes);
-        Frame frame;
-        frame.fill(-1.0f);
-        ring->copy_latest(frame);
-        for (std::uint64_t i = 0; i < SampleRing::kFrame; ++i) {
-            // Frame position i holds sample pushes - 2048 + i; before the first sample: 0.0.
-            const bool written = pushes + i >= SampleRing::kFrame;
-            const float expected = written ? sample_value(pushes + i - SampleRing::kFrame) : 0.0f;
-            ASSERT_EQ(frame[i], expected) << "frame index " << i;
+    for (bool runs : {false, true}) {
+        for (std::uint64_t pushes : {0, 1, 100, 2047, 2048, 2049, 4095, 4096, 4101, 10000}) {
+            SCOPED_TRACE(pushes);
+            SCOPED_TRACE(runs ? "in runs" : "one by one");
+            auto ring = new_sample_ring();
+            for (std::uint64_t s = 0; s < pushes;) {
+                if (runs) {
+                    float run[37];
+                    const std::uint64_t n = std::min<std::uint64_t>(37, pushes - s);
+                    for (std::uint64_t i = 0; i < n; ++i) {
+                        run[i] = sample_value(s + i);
+                    }
+                    ring->push(run, n);
+                    s += n;
+                } else {
+                    ring->push(sample_value(s++));
+                }
+            }
+            EXPECT_EQ(ring->write_count.load(), pushes);
+            Frame frame;
+            frame.fill(-1.0f);
+            ring->copy_latest(frame);
+            for (std::uint64_t i = 0; i < SampleRing::kFrame; ++i) {
+                // Frame position i holds sample pushes - 2048 + i; before the first sample: 0.0.
+                const bool written = pushes + i >= SampleRing::kFrame;
+                const float expected =
+                    written ? sample_value(pushes + i - SampleRing::kFrame) : 0.0f;
+                ASSERT_EQ(frame[i], expected) << "frame index " << i;
+            }
         }
     }
 }
