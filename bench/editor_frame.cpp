@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -17,7 +18,9 @@ public:
     void end_edit(uint32_t) override {}
 };
 
-void run(benchmark::State& bench, pv::ViewMode view, pv::AnalyzerSource source) {
+// `card`: a band switched on and selected, so that its card is drawn too.
+void run(benchmark::State& bench, pv::ViewMode view, pv::AnalyzerSource source,
+         std::optional<std::size_t> card = std::nullopt) {
     auto params = pv::construct_params();
     auto pre = pv::new_sample_ring();
     auto post = pv::new_sample_ring();
@@ -34,7 +37,10 @@ void run(benchmark::State& bench, pv::ViewMode view, pv::AnalyzerSource source) 
         auto state = editor->state_cell<pv::EditorState>()->write();
         state->view_mode = view;
         state->analyzer_source = source;
+        state->selected_band = card;
     }
+    if (card)
+        params->bands[*card].en.set_normalized(1.f);
     pv::platform::ImGuiSession session(1.f);
     pv::platform::InputQueue input;
     NoEdits edits;
@@ -54,7 +60,11 @@ void BM_EditorFrame_EqView_Post(benchmark::State& s) {
 void BM_EditorFrame_ResonanceView_PrePost(benchmark::State& s) {
     run(s, pv::ViewMode::ResonanceView, pv::AnalyzerSource::PrePost);
 }
+void BM_EditorFrame_EqView_BandCard(benchmark::State& s) {
+    run(s, pv::ViewMode::EqView, pv::AnalyzerSource::Post, 3);
+}
 BENCHMARK(BM_EditorFrame_EqView_Post)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditorFrame_EqView_BandCard)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditorFrame_ResonanceView_PrePost)->Unit(benchmark::kMicrosecond);
 
 } // namespace
