@@ -128,6 +128,19 @@ void BM_EightDynamicMixed(benchmark::State& state) {
     run_setup(state, s);
 }
 
+// The peer comparison's dynamic set-up (shared/perf/peer-compare.sh): eight dynamic bells with
+// one Transient and one Sustain band, one Mid and one Side band and a 24 dB/oct low cut.
+void BM_PeerDynamic(benchmark::State& state) {
+    std::vector<Setting> s = bells(true);
+    s.push_back({"split", 2, 0.5f});
+    s.push_back({"split", 5, 1.0f});
+    s.push_back({"mode", 3, 0.5f});
+    s.push_back({"mode", 6, 1.0f});
+    s.push_back({"shape", 1, 3.0f / 6.0f});
+    s.push_back({"slope", 1, 1.0f});
+    run_setup(state, s);
+}
+
 void BM_SoloBand(benchmark::State& state) {
     std::vector<Setting> s = bells(true);
     s.push_back({"solo", 4, 1.0f});
@@ -138,6 +151,7 @@ BENCHMARK(BM_AllBandsOff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EightStaticBells)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EightDynamicBells)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EightDynamicMixed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerDynamic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoloBand)->Unit(benchmark::kMillisecond);
 
 #ifdef PV_HAVE_REFERENCE_LOOPS

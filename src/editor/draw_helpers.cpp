@@ -17,8 +17,14 @@ ImU32 band_colour(int32_t mode_index) {
     }
 }
 
+ImFont* label_font(const LabelStyle& style) {
+    // Strong proportional text is the bold face; monospace has no strong face of its own.
+    const bool bold = style.strong && style.font == platform::FontStyle::Proportional;
+    return platform::editor_font(bold ? platform::FontStyle::Strong : style.font, style.size);
+}
+
 void label(std::string_view text, const LabelStyle& style) {
-    ImFont* font = platform::editor_font(style.font, style.size);
+    ImFont* font = label_font(style);
     if (font)
         ImGui::PushFont(font);
     if (style.colour)

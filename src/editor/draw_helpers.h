@@ -28,10 +28,12 @@ struct LabelStyle {
     float size = platform::BODY_TEXT_SIZE;
     std::optional<ImU32> colour; // the theme's text colour when absent
     platform::FontStyle font = platform::FontStyle::Proportional;
-    bool strong = false;
+    bool strong = false; // the bold face (proportional labels)
 };
 
-// A label in the current layout, in the editor font of that style nearest to the size.
+// The editor font of that style nearest to the size (nullptr without the editor's atlas).
+ImFont* label_font(const LabelStyle& style);
+// A label in the current layout, in that font.
 void label(std::string_view text, const LabelStyle& style = {});
 
 enum class Align { Start, Centre, End };

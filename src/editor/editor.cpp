@@ -37,10 +37,7 @@ build_editor(std::shared_ptr<EqParams> params, std::shared_ptr<SampleRing> pre_r
              std::shared_ptr<SampleRing> post_ring, SharedF32 host_sample_rate,
              SharedDynGains dyn_gain_offsets, SharedF32 peak_l, SharedF32 peak_r) {
     std::shared_ptr<EditorWindowState> window_state = params->editor_state;
-    SpectrumAnalyzer pre = new_spectrum_analyzer();
-    SpectrumAnalyzer post = new_spectrum_analyzer();
-    auto cell = std::make_shared<gui::RwCell<EditorState>>(
-        make_editor_state(std::move(pre), std::move(post)));
+    std::shared_ptr<gui::RwCell<EditorState>> cell = make_editor_state_cell();
     EditorLinks links{std::move(host_sample_rate), std::move(pre_ring), std::move(post_ring),
                       std::move(peak_l),           std::move(peak_r),   std::move(params),
                       std::move(dyn_gain_offsets)};

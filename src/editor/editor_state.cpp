@@ -26,23 +26,16 @@ std::string_view analyzer_source_text(AnalyzerSource source) {
     return "Analyzer: Post";
 }
 
-EditorState make_editor_state(SpectrumAnalyzer pre, SpectrumAnalyzer post) {
-    EditorState s{
-        .selected_band = std::nullopt,
-        .dragged_band = std::nullopt,
-        .pre_analyzer = std::move(pre),
-        .post_analyzer = std::move(post),
-        .frozen_spectrum = {},
-        .undo_stack = {},
-        .redo_stack = {},
-        .freq_text = {},
-        // Both slots start as eight disabled 1 kHz bells (the snapshot's defaults).
-        .slot_a = EqSnapshot{},
-        .slot_b = EqSnapshot{},
-    };
-    s.undo_stack.reserve(UNDO_LIMIT);
-    s.redo_stack.reserve(UNDO_LIMIT);
-    return s;
+std::vector<EqSnapshot> reserved_snapshot_list() {
+    std::vector<EqSnapshot> list;
+    list.reserve(UNDO_LIMIT);
+    return list;
+}
+
+std::shared_ptr<gui::RwCell<EditorState>> make_editor_state_cell() {
+    // No EditorState ever passes through the stack: the cell's value is value-initialised where
+    // make_shared puts it.
+    return std::make_shared<gui::RwCell<EditorState>>();
 }
 
 } // namespace pv

@@ -45,21 +45,26 @@ EqSnapshot capture_snapshot(const EqParams& params) {
     return s;
 }
 
+void write_band(const EqParams& params, gui::ParamEditContext& edits, std::size_t band,
+                const BandSnapshot& s) {
+    ParamEdits e(edits, params);
+    const BandParams& b = params.bands[band];
+    e.set_on(b.en, s.enabled);
+    e.set_plain(b.freq, s.freq);
+    e.set_plain(b.gain, s.gain);
+    e.set_plain(b.q, s.q);
+    e.set_index(b.shape, s.shape);
+    e.set_index(b.slope, s.slope);
+    e.set_index(b.mode, s.mode);
+    e.set_plain(b.dyn, s.dyn);
+}
+
 void restore_snapshot(const EqParams& params, gui::ParamEditContext& edits,
                       const EqSnapshot& snapshot) {
     ParamEdits e(edits, params);
     for (std::size_t i = 0; i < params.bands.size(); ++i) {
-        const BandParams& b = params.bands[i];
-        const BandSnapshot& s = snapshot.bands[i];
-        e.set_on(b.en, s.enabled);
-        e.set_plain(b.freq, s.freq);
-        e.set_plain(b.gain, s.gain);
-        e.set_plain(b.q, s.q);
-        e.set_index(b.shape, s.shape);
-        e.set_index(b.slope, s.slope);
-        e.set_index(b.mode, s.mode);
-        e.set_plain(b.dyn, s.dyn);
-        e.set_index(b.split, s.split);
+        write_band(params, edits, i, snapshot.bands[i]);
+        e.set_index(params.bands[i].split, snapshot.bands[i].split);
     }
 }
 

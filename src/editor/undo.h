@@ -7,12 +7,20 @@
 #include "src/editor/editor_state.h"
 #include "src/editor/snapshot.h"
 
+#include <cstddef>
+
 namespace pv {
 
 struct EqParams;
 
 // The eight bands as they are now; changes nothing.
 EqSnapshot capture_snapshot(const EqParams& params);
+
+// Eight edits on one band from one band's settings, in this order: `en`, `freq`, `gain`, `q`,
+// `shape`, `slope`, `mode`, `dyn` (the split is left to the caller). A snapshot's restore and a
+// preset's load write a band alike.
+void write_band(const EqParams& params, gui::ParamEditContext& edits, std::size_t band,
+                const BandSnapshot& settings);
 
 // Writes a snapshot back: per band, in band order, `en`, `freq`, `gain`, `q`, `shape`, `slope`,
 // `mode`, `dyn`, `split` (72 edits). `thresh`, `solo`, `out_gain` and `bypass` stay.

@@ -202,10 +202,10 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
     float last_db = 0.0f;
     float last_g = db_to_gain(0.0f);
     FloatParameter& out_gain = params.out_gain;
-    // A packed Stereo chain kept across stretches while nothing is redesigned and no ramp runs;
+    // A packed chain kept across stretches while nothing is redesigned and no ramp runs;
     // only the sections' states are stale meanwhile, and they are written back before anything
     // else reads them.
-    StereoWave wave;
+    ChainWave wave;
     bool wave_live = false;
     BandPlan wave_plans[kBandCount];
     int wave_count = 0;
@@ -240,13 +240,27 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
             pk_r = ar > pk_r ? ar : pk_r;
         }
     };
+    // Output equal to the input: bypassed audio passes bit for bit, and without bands 1 x y is y.
+    const auto meter_unchanged = [&](const float* xl, const float* xr, std::uint32_t len) {
+        SampleRing& pre = *plugin.pre_ring;
+        SampleRing& post = *plugin.post_ring;
+        for (std::uint32_t k = 0; k < len; ++k) {
+            const float m = (xl[k] + xr[k]) * 0.5f;
+            pre.push(m);
+            post.push(m);
+            const float al = std::fabs(xl[k]);
+            const float ar = std::fabs(xr[k]);
+            pk_l = al > pk_l ? al : pk_l;
+            pk_r = ar > pk_r ? ar : pk_r;
+        }
+    };
     const auto flush_pending = [&] {
         if (pend_len == 0) {
             return;
         }
         float* const xl = left + pend_start;
         float* const xr = right + pend_start;
-        run_stereo_wave(wave, xl, xr, pend_len);
+        run_chain_wave(wave, xl, xr, pend_len);
         for (std::uint32_t i = 0; i < pend_count; ++i) {
             const std::uint32_t at = i * CONTROL_INTERVAL;
             finish(xl + at, xr + at, std::min(CONTROL_INTERVAL, pend_len - at), pend_g + at,
@@ -271,11 +285,18 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
                 last_g = db_to_gain(db);
             }
             if (resting) {
-                std::fill(g + k, g + len, last_g);
                 out_gain_moving = k > 0;
+                if (out_gain_moving) {
+                    std::fill(g + k, g + len, last_g);
+                }
                 break;
             }
             g[k] = last_g;
+        }
+        // Unity gain costs nothing: 1 x y is y to the bit.
+        const bool gain_on = out_gain_moving || last_g != 1.0f;
+        if (gain_on && !out_gain_moving) {
+            std::fill(g, g + len, last_g);
         }
         if (bypass) {
             drop_band_smoothed(params, len);
@@ -292,13 +313,27 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
                     if (!(stamps[j] == stamp_of(plugin.bands[j]))) {
                         // The packed copy still holds the designs the pending samples were due.
                         flush_pending();
-                        store_stereo_wave_states(wave);
+                        store_chain_wave_states(wave);
                         wave_live = false;
                     }
                 }
             }
         }
         if (left == nullptr) {
+            continue;
+        }
+
+        // With nothing to hear but the input itself (bypass, or no band and unity gain), the
+        // buffers stay as they are and the output mid is the input mid: one pass meters both.
+        BandPlan plans[kBandCount];
+        const int count = bypass || solo >= 0 ? 0 : plan_bands(plugin, params, plans);
+        if (bypass || (solo < 0 && count == 0 && !gain_on)) {
+            if (wave_live) {
+                flush_pending();
+                store_chain_wave_states(wave);
+                wave_live = false;
+            }
+            meter_unchanged(left + start, right != nullptr ? right + start : left + start, len);
             continue;
         }
 
@@ -321,50 +356,45 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
             pre.push(mid[k]);
         }
 
-        // Bypassed audio passes bit for bit: no bands, no solo, no output gain.
-        if (!bypass) {
-            if (solo >= 0) {
-                run_solo(plugin, stereo_mode_of(params.bands[solo].mode.index()), xl, xr, len);
-            } else {
-                BandPlan plans[kBandCount];
-                const int count = plan_bands(plugin, params, plans);
-                run_detectors(plans, count, env, mid, len);
-                if (wave_live && !(count == wave_count && same_plans(plans, wave_plans, count))) {
-                    flush_pending();
-                    store_stereo_wave_states(wave);
-                    wave_live = false;
+        if (solo >= 0) {
+            run_solo(plugin, stereo_mode_of(params.bands[solo].mode.index()), xl, xr, len);
+        } else {
+            run_detectors(plans, count, env, mid, len);
+            if (wave_live && !(count == wave_count && same_plans(plans, wave_plans, count))) {
+                flush_pending();
+                store_chain_wave_states(wave);
+                wave_live = false;
+            }
+            if (count > 0) {
+                if (!wave_live) {
+                    pack_chain_wave(wave, plans, count);
+                    std::copy_n(plans, count, wave_plans);
+                    wave_count = count;
                 }
-                if (stereo_wave_fits(plans, count)) {
-                    if (!wave_live) {
-                        pack_stereo_wave(wave, plans, count);
-                        std::copy_n(plans, count, wave_plans);
-                        wave_count = count;
+                if (in_place && !wave.ramping) {
+                    if (pend_count == PENDING_STRETCHES) {
+                        flush_pending();
                     }
-                    if (in_place && !wave.ramping) {
-                        if (pend_count == PENDING_STRETCHES) {
-                            flush_pending();
-                        }
-                        if (pend_count == 0) {
-                            pend_start = start;
-                        }
+                    if (pend_count == 0) {
+                        pend_start = start;
+                    }
+                    if (gain_on) {
                         std::copy_n(g, len, pend_g + pend_len);
-                        pend_gain[pend_count++] = out_gain_moving || g[0] != 1.0f;
-                        pend_len += len;
-                        wave_live = true;
-                        continue;
                     }
-                    // A ramp moves the packed coefficients, which the next design reads.
-                    flush_pending(); // only a freshly packed wave gets here: nothing waits
-                    wave_live = !run_stereo_wave(wave, xl, xr, len);
-                    if (!wave_live) {
-                        store_stereo_wave(wave);
-                    }
-                } else {
-                    run_band_chain(plans, count, xl, xr, len);
+                    pend_gain[pend_count++] = gain_on;
+                    pend_len += len;
+                    wave_live = true;
+                    continue;
+                }
+                // A ramp moves the packed coefficients, which the next design reads.
+                flush_pending(); // only a freshly packed wave gets here: nothing waits
+                wave_live = !run_chain_wave(wave, xl, xr, len);
+                if (!wave_live) {
+                    store_chain_wave(wave);
                 }
             }
-            finish(xl, xr, len, g, out_gain_moving || g[0] != 1.0f);
         }
+        finish(xl, xr, len, g, gain_on);
 
         if (!in_place) {
             std::copy_n(xl, len, left + start);
@@ -377,7 +407,7 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
 
     flush_pending();
     if (wave_live) {
-        store_stereo_wave_states(wave);
+        store_chain_wave_states(wave);
     }
     FloatCell& peak_l = *plugin.peak_l;
     FloatCell& peak_r = *plugin.peak_r;

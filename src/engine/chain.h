@@ -1,13 +1,15 @@
 #pragma once
 // The bands in series and their detectors over the samples between two control points, computed
 // in packed lanes with the very operations, in the very order, of process_band_sample and
-// update_band_detector, so the results are the same to the bit.
+// update_band_detector, so the results are the same to the bit whatever vector width runs them.
 
 #include <cstdint>
 
 #include "src/engine/band.h"
 
 namespace pv {
+
+struct LaneKernels;
 
 // What a band's discrete parameters say from one control point to the next.
 struct BandPlan {
@@ -20,40 +22,60 @@ struct BandPlan {
 
 inline constexpr std::uint32_t MAX_STRETCH = 32;
 
-// An all-Stereo chain as a wavefront of stage pairs: at step t stage j filters sample t - j, so
-// the stages of a step are independent and run side by side. Each stage computes every sample
-// exactly as process_sample does; the wave fills and drains within the samples it is given
-// (one stretch, or several in a row while nothing is redesigned), so nothing is delayed. Its packed
-// copy of the sections may be kept from one stretch to the next while no band is redesigned (the
-// design only reads and writes coefficients, never the states).
+// The chain as a wavefront of stages: at step t stage j filters sample t - j, so the stages of a
+// step are independent and run side by side, two lanes each (left and right, or mid and side).
+// A Mid or Side band splits its input into mid and side before its first stage and joins them
+// after its last; the lane its mode leaves alone passes its input through. Each stage computes
+// every sample exactly as process_sample does; the wave fills and drains within the samples it
+// is given (one stretch, or several in a row while nothing is redesigned), so nothing is delayed.
+// Its packed copy of the sections may be kept from one stretch to the next while no band is
+// redesigned (the design only reads and writes coefficients, never the states).
 inline constexpr int MAX_WAVE_STAGES = 16; // eight bands with second stages
-inline constexpr int MAX_WAVE_GROUPS = MAX_WAVE_STAGES / 2;
+inline constexpr int MAX_WAVE_LANES = 2 * MAX_WAVE_STAGES;
 
-struct StereoWave {
-    // Group g holds stage 2g in lanes 0 (left) and 1 (right), stage 2g + 1 in lanes 2 and 3.
-    alignas(16) float c[MAX_WAVE_GROUPS][10][4]; // b0 b1 b2 a1 a2, then their steps
-    alignas(16) float s1[MAX_WAVE_GROUPS][4];
-    alignas(16) float s2[MAX_WAVE_GROUPS][4];
-    alignas(16) std::int32_t ramp[MAX_WAVE_GROUPS][4];
-    BiquadSection* section[MAX_WAVE_STAGES][2];
+// Field order of ChainWave::c.
+enum WaveField : int { W_B0, W_B1, W_B2, W_A1, W_A2, W_D0, W_D1, W_D2, W_D3, W_D4, W_FIELDS };
+
+struct ChainWave {
+    // Lanes in the order of the kernels' width (see lane_of): groups of `width` lanes, stage j
+    // in group j % groups. Lanes that carry no section run on zeros and are never stored.
+    alignas(32) float c[W_FIELDS][MAX_WAVE_LANES]; // b0 b1 b2 a1 a2, then their steps
+    alignas(32) float s1[MAX_WAVE_LANES];
+    alignas(32) float s2[MAX_WAVE_LANES];
+    alignas(32) std::int32_t ramp[MAX_WAVE_LANES];
+    alignas(32) std::int32_t split[MAX_WAVE_LANES]; // -1: mid and side are formed before
+    alignas(32) std::int32_t pass[MAX_WAVE_LANES];  // -1: the input passes, the mode skips it
+    alignas(32) std::int32_t join[MAX_WAVE_LANES];  // -1: mid and side are joined after
+    BiquadSection* section[MAX_WAVE_LANES];
+    const LaneKernels* kernels = nullptr;
     int stages = 0;
+    int groups = 0;
     bool ramping = false;
+    bool mid_side = false;
 };
 
-// Every listed band is in Stereo mode (and there is one).
-bool stereo_wave_fits(const BandPlan* plans, int count) noexcept;
-void pack_stereo_wave(StereoWave& wave, const BandPlan* plans, int count) noexcept;
+// Packs the listed bands (at least one) for the active lane path.
+void pack_chain_wave(ChainWave& wave, const BandPlan* plans, int count) noexcept;
 // Filters the samples in place; answers whether a ramp ran (the packed coefficients moved).
-bool run_stereo_wave(StereoWave& wave, float* xl, float* xr, std::uint32_t len) noexcept;
+bool run_chain_wave(ChainWave& wave, float* xl, float* xr, std::uint32_t len) noexcept;
 // Writes states, coefficients and ramps back into the sections.
-void store_stereo_wave(const StereoWave& wave) noexcept;
+void store_chain_wave(const ChainWave& wave) noexcept;
 // Writes the states only: after a stretch without a ramp the sections' coefficients are current
 // (and a redesign since may have changed them).
-void store_stereo_wave_states(const StereoWave& wave) noexcept;
+void store_chain_wave_states(const ChainWave& wave) noexcept;
 
 // `plans` lists the enabled bands in order; xl and xr hold `len` <= 32 samples, filtered in place.
 void run_band_chain(const BandPlan* plans, int count, float* xl, float* xr,
                     std::uint32_t len) noexcept;
+
+// Up to eight detectors side by side. Unused lanes run on zeros and are never stored.
+struct DetectorLanes {
+    alignas(32) float b0[8], b1[8], b2[8], a1[8], a2[8], s1[8], s2[8];
+    alignas(32) float level[8], fast[8], slow[8];
+    alignas(32) std::int32_t level_on[8], transient_on[8];
+    BandDsp* band[8];
+    int count;
+};
 
 // Every detector of the listed bands hears the input mids `mid`.
 void run_detectors(const BandPlan* plans, int count, const EnvelopeCoeffs& env, const float* mid,

@@ -1,14 +1,19 @@
 // process_block against a sample-by-sample walk through the block steps written with the band
-// operations alone: whatever the engine does to be fast must give the same bits.
+// operations alone: whatever the engine does to be fast, on whichever lane path, must give the
+// same bits.
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "src/engine/lane_path.h"
 #include "tests/engine/engine_rig.h"
 
 namespace pv {
@@ -185,11 +190,13 @@ struct Random {
 };
 
 // Changes one band parameter the way the framework applies a host event.
-void change_something(Random& rnd, Rig& a, Rig& b, bool stereo_only) {
+template <typename Rigs>
+void change_something(Random& rnd, Rigs& rigs, bool stereo_only) {
     const int j = rnd.below(8);
     const int what = rnd.below(12);
     const float u = rnd.unit();
-    for (Rig* rig : {&a, &b}) {
+    rigs.each([&](Rig& r) {
+        Rig* rig = &r;
         BandParams& p = rig->band(j);
         switch (what) {
         case 0:
@@ -229,80 +236,145 @@ void change_something(Random& rnd, Rig& a, Rig& b, bool stereo_only) {
             Rig::glide(rig->params().out_gain, u * 36.0f - 18.0f, rig->rate);
             break;
         }
-    }
+    });
 }
 
-TEST(ProcessBlock, SameBitsAsTheStepByStepWalk) {
+// The lane paths this processor runs, each with its own engine, beside one reference engine.
+struct PathRigs {
+    std::vector<LanePath> paths;
+    std::vector<std::unique_ptr<Rig>> rigs; // one per path, then the reference
+    explicit PathRigs(float rate) {
+        for (LanePath path : ALL_LANE_PATHS) {
+            if (lane_path_supported(path)) {
+                paths.push_back(path);
+            }
+        }
+        for (std::size_t i = 0; i <= paths.size(); ++i) {
+            rigs.push_back(std::make_unique<Rig>(rate));
+        }
+    }
+    ~PathRigs() { use_lane_path(widest_lane_path()); }
+    Rig& reference() { return *rigs.back(); }
+    template <typename F>
+    void each(F f) {
+        for (auto& rig : rigs) {
+            f(*rig);
+        }
+    }
+    // The same input through every path and the reference walk; the buffers of every path must
+    // end up as the reference's.
+    void process(const std::vector<float>& l, const std::vector<float>& r, std::uint32_t nch,
+                 std::uint32_t n, bool shared, std::vector<std::vector<float>>& out_l,
+                 std::vector<std::vector<float>>& out_r) {
+        out_l.assign(rigs.size(), l);
+        out_r.assign(rigs.size(), r);
+        for (std::size_t i = 0; i < rigs.size(); ++i) {
+            float* ch[2] = {out_l[i].data(), shared ? out_l[i].data() : out_r[i].data()};
+            if (i < paths.size()) {
+                use_lane_path(paths[i]);
+                process_block(rigs[i]->plugin, ch, nch, n);
+            } else {
+                reference_block(rigs[i]->plugin, ch, nch, n);
+            }
+        }
+    }
+};
+
+// Names the paths that ran, so a log shows what this processor covered.
+std::string ran(const PathRigs& rigs) {
+    std::string s;
+    for (LanePath path : ALL_LANE_PATHS) {
+        const bool runs = std::find(rigs.paths.begin(), rigs.paths.end(), path) != rigs.paths.end();
+        s += std::string(s.empty() ? "" : ", ") + lane_path_name(path) +
+             (runs ? " ran" : " skipped: not on this processor");
+    }
+    return s;
+}
+
+// Every lane path against the walk: the outputs, meters, offsets and every band's state after
+// each block, over random set-ups with glides, ramps, redesigns, solo, bypass, resets, every
+// mode and slope, and samples in the flush region or out of all proportion.
+TEST(ProcessBlock, EveryLanePathGivesTheBitsOfTheStepByStepWalk) {
     Random rnd{12345};
+    std::string paths_ran;
     for (int round = 0; round < 60; ++round) {
         // Every other round keeps all bands in Stereo mode, the chains' fastest path.
         const bool stereo_only = round % 2 == 1;
         // 6000 Hz lies below the engine's floor of 8000, which its designs and envelopes use.
         const float rates[] = {44100.0f, 48000.0f, 6000.0f};
-        Rig a(rates[round % 3]);
-        Rig b(a.rate);
-        for (int k = 0; k < 30; ++k) {
-            change_something(rnd, a, b, stereo_only);
+        PathRigs rigs(rates[round % 3]);
+        if (round == 0) {
+            paths_ran = ran(rigs);
+            std::printf("lane paths: %s\n", paths_ran.c_str());
+            RecordProperty("lane_paths", paths_ran);
         }
-        a.settle();
-        b.settle();
+        Rig& b = rigs.reference();
+        for (int k = 0; k < 30; ++k) {
+            change_something(rnd, rigs, stereo_only);
+        }
+        rigs.each([](Rig& r) { r.settle(); });
         for (int block = 0; block < 30; ++block) {
             const int changes = rnd.below(4);
             for (int c = 0; c < changes; ++c) {
-                change_something(rnd, a, b, stereo_only);
+                change_something(rnd, rigs, stereo_only);
             }
             if (rnd.chance(0.05f)) {
-                const bool on = !a.params().bypass.plain();
-                a.params().bypass.set_plain(on);
-                b.params().bypass.set_plain(on);
+                const bool on = !b.params().bypass.plain();
+                rigs.each([&](Rig& r) { r.params().bypass.set_plain(on); });
             }
             if (rnd.chance(0.03f)) {
-                clear_filter_state(a.plugin);
-                clear_filter_state(b.plugin);
+                rigs.each([](Rig& r) { clear_filter_state(r.plugin); });
             }
             const std::uint32_t n = rnd.chance(0.1f) ? 0 : std::uint32_t(rnd.below(300));
             const std::uint32_t nch = rnd.chance(0.8f) ? 2 : std::uint32_t(rnd.below(2));
             const float amp = rnd.chance(0.2f) ? 1e-20f : 0.7f; // also the flush region
-            std::vector<float> la = noise(n, rnd.next(), amp);
-            std::vector<float> ra = noise(n, rnd.next(), amp);
+            std::vector<float> l = noise(n, rnd.next(), amp);
+            std::vector<float> r = noise(n, rnd.next(), amp);
             // Late in a round a sample may be out of all proportion; it must pass through both
             // the same way (a NaN then stays in the sections for good).
             if (block >= 27 && n > 0 && rnd.chance(0.5f)) {
                 const float odd[] = {std::numeric_limits<float>::quiet_NaN(),
                                      std::numeric_limits<float>::infinity(), 1e30f, -3e38f};
-                la[rnd.below(int(n))] = odd[rnd.below(4)];
+                l[rnd.below(int(n))] = odd[rnd.below(4)];
             }
-            std::vector<float> lb = la;
-            std::vector<float> rb = ra;
             // Now and then a host hands the same buffer for both channels.
             const bool shared = rnd.chance(0.05f);
-            float* cha[2] = {la.data(), shared ? la.data() : ra.data()};
-            float* chb[2] = {lb.data(), shared ? lb.data() : rb.data()};
-            process_block(a.plugin, cha, nch, n);
-            reference_block(b.plugin, chb, nch, n);
-            ASSERT_TRUE(same_bits(la, lb)) << round << "/" << block;
-            ASSERT_TRUE(same_bits(ra, rb)) << round << "/" << block;
-            ASSERT_TRUE(same_value(a.peak_l(), b.peak_l())) << round << "/" << block;
-            ASSERT_TRUE(same_value(a.peak_r(), b.peak_r())) << round << "/" << block;
-            ASSERT_TRUE(same_section(a.plugin.solo_filter_l, b.plugin.solo_filter_l));
-            ASSERT_TRUE(same_section(a.plugin.solo_filter_r, b.plugin.solo_filter_r));
-            for (int j = 0; j < 8; ++j) {
-                ASSERT_TRUE(same_value(a.offset(j), b.offset(j))) << round << "/" << block;
-                ASSERT_TRUE(same_band(a.plugin.bands[j], b.plugin.bands[j]))
-                    << round << "/" << block << " band " << j;
+            std::vector<std::vector<float>> out_l;
+            std::vector<std::vector<float>> out_r;
+            rigs.process(l, r, nch, n, shared, out_l, out_r);
+            for (std::size_t i = 0; i < rigs.paths.size(); ++i) {
+                Rig& a = *rigs.rigs[i];
+                const std::string at = std::string(lane_path_name(rigs.paths[i])) + " " +
+                                       std::to_string(round) + "/" + std::to_string(block);
+                ASSERT_TRUE(same_bits(out_l[i], out_l.back())) << at;
+                ASSERT_TRUE(same_bits(out_r[i], out_r.back())) << at;
+                ASSERT_TRUE(same_value(a.peak_l(), b.peak_l())) << at;
+                ASSERT_TRUE(same_value(a.peak_r(), b.peak_r())) << at;
+                ASSERT_TRUE(same_section(a.plugin.solo_filter_l, b.plugin.solo_filter_l)) << at;
+                ASSERT_TRUE(same_section(a.plugin.solo_filter_r, b.plugin.solo_filter_r)) << at;
+                for (int j = 0; j < 8; ++j) {
+                    ASSERT_TRUE(same_value(a.offset(j), b.offset(j))) << at;
+                    ASSERT_TRUE(same_band(a.plugin.bands[j], b.plugin.bands[j]))
+                        << at << " band " << j;
+                }
             }
         }
-        ASSERT_EQ(a.plugin.post_ring->write_count.load(), b.plugin.post_ring->write_count.load());
-        EXPECT_TRUE(same_bits(test::ring_tail(*a.plugin.post_ring, 2048),
-                              test::ring_tail(*b.plugin.post_ring, 2048)));
-        EXPECT_TRUE(same_bits(test::ring_tail(*a.plugin.pre_ring, 2048),
-                              test::ring_tail(*b.plugin.pre_ring, 2048)));
+        for (std::size_t i = 0; i < rigs.paths.size(); ++i) {
+            Rig& a = *rigs.rigs[i];
+            ASSERT_EQ(a.plugin.post_ring->write_count.load(),
+                      b.plugin.post_ring->write_count.load());
+            EXPECT_TRUE(same_bits(test::ring_tail(*a.plugin.post_ring, 2048),
+                                  test::ring_tail(*b.plugin.post_ring, 2048)));
+            EXPECT_TRUE(same_bits(test::ring_tail(*a.plugin.pre_ring, 2048),
+                                  test::ring_tail(*b.plugin.pre_ring, 2048)));
+        }
     }
 }
 
-// Chains that mix modes run band by band over each stretch; a Stereo 24 dB/oct cut among Mid
-// and Side bands keeps both of its stages, also while the bands glide and ramp.
-TEST(ProcessBlock, MixedModeChainsMatchTheStepByStepWalk) {
+// Chains that mix modes run Mid and Side bands as lanes of the same wave as the Stereo ones;
+// a Stereo 24 dB/oct cut among Mid and Side bands keeps both of its stages, also while the
+// bands glide and ramp. The last set-up fills every stage of the widest wave.
+TEST(ProcessBlock, MixedModeChainsMatchTheStepByStepWalkOnEveryLanePath) {
     struct Band {
         std::int32_t shape, slope, mode;
         float freq;
@@ -311,38 +383,49 @@ TEST(ProcessBlock, MixedModeChainsMatchTheStepByStepWalk) {
         {{3, 1, 0, 120.0f}, {0, 0, 1, 900.0f}},
         {{0, 0, 2, 400.0f}, {4, 1, 0, 6000.0f}, {0, 0, 0, 2500.0f}},
         {{3, 1, 1, 80.0f}, {4, 1, 2, 9000.0f}, {3, 1, 0, 200.0f}},
+        {{3, 1, 1, 60.0f},
+         {4, 1, 2, 12000.0f},
+         {3, 1, 0, 150.0f},
+         {4, 1, 1, 9000.0f},
+         {3, 1, 2, 300.0f},
+         {4, 1, 0, 15000.0f},
+         {3, 1, 1, 40.0f},
+         {4, 1, 2, 7000.0f}},
     };
     for (std::size_t n = 0; n < setups.size(); ++n) {
         SCOPED_TRACE(n);
-        Rig a;
-        Rig b;
-        for (Rig* rig : {&a, &b}) {
+        PathRigs rigs(48000.0f);
+        rigs.each([&](Rig& rig) {
             for (std::size_t j = 0; j < setups[n].size(); ++j) {
                 const Band& x = setups[n][j];
-                rig->enable(int(j), x.shape, x.freq, 4.0f, 1.2f);
-                rig->band(int(j)).slope.set_index(x.slope);
-                rig->band(int(j)).mode.set_index(x.mode);
+                rig.enable(int(j), x.shape, x.freq, 4.0f, 1.2f);
+                rig.band(int(j)).slope.set_index(x.slope);
+                rig.band(int(j)).mode.set_index(x.mode);
             }
-        }
+        });
         for (int block = 0; block < 12; ++block) {
             if (block == 4) {
-                for (Rig* rig : {&a, &b}) {
-                    Rig::glide(rig->band(0).freq, 300.0f, rig->rate);
-                    Rig::glide(rig->band(1).gain, -6.0f, rig->rate);
-                }
+                rigs.each([](Rig& rig) {
+                    Rig::glide(rig.band(0).freq, 300.0f, rig.rate);
+                    Rig::glide(rig.band(1).gain, -6.0f, rig.rate);
+                });
             }
-            std::vector<float> la = noise(200, 7 + block);
-            std::vector<float> ra = noise(200, 70 + block);
-            std::vector<float> lb = la;
-            std::vector<float> rb = ra;
-            float* cha[2] = {la.data(), ra.data()};
-            float* chb[2] = {lb.data(), rb.data()};
-            process_block(a.plugin, cha, 2, 200);
-            reference_block(b.plugin, chb, 2, 200);
-            ASSERT_TRUE(same_bits(la, lb)) << block;
-            ASSERT_TRUE(same_bits(ra, rb)) << block;
-            for (std::size_t j = 0; j < setups[n].size(); ++j) {
-                ASSERT_TRUE(same_band(a.plugin.bands[j], b.plugin.bands[j])) << block << " " << j;
+            std::vector<std::vector<float>> out_l;
+            std::vector<std::vector<float>> out_r;
+            // Silence first: with every state at rest the joins give exact zeros, whose sign
+            // the per-sample rules fix.
+            const float amp = block == 0 ? 0.0f : 0.5f;
+            rigs.process(noise(200, 7 + block, amp), noise(200, 70 + block, amp), 2, 200, false,
+                         out_l, out_r);
+            for (std::size_t i = 0; i < rigs.paths.size(); ++i) {
+                const char* path = lane_path_name(rigs.paths[i]);
+                ASSERT_TRUE(same_bits(out_l[i], out_l.back())) << path << " " << block;
+                ASSERT_TRUE(same_bits(out_r[i], out_r.back())) << path << " " << block;
+                for (std::size_t j = 0; j < setups[n].size(); ++j) {
+                    ASSERT_TRUE(
+                        same_band(rigs.rigs[i]->plugin.bands[j], rigs.reference().plugin.bands[j]))
+                        << path << " " << block << " " << j;
+                }
             }
         }
     }
