@@ -4,10 +4,10 @@
 #include "framework/platform/input.h"
 #include "src/editor/draw_helpers.h"
 #include "src/editor/param_edits.h"
+#include "src/editor/row_layout.h"
 
 #include <algorithm>
 #include <array>
-#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -39,16 +39,6 @@ constexpr ImU32 POINTER = rgb(240, 244, 250);
 
 ImVec2 on_circle(ImVec2 centre, float angle, float radius) {
     return {centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)};
-}
-
-float text_width(std::string_view text, const LabelStyle& style) {
-    ImFont* font = platform::editor_font(style.font, style.size);
-    if (font == nullptr)
-        font = ImGui::GetFont();
-    return font
-        ->CalcTextSizeA(font->FontSize * font->Scale, FLT_MAX, 0.f, text.data(),
-                        text.data() + text.size())
-        .x;
 }
 
 // Where the items of a knob go: left-aligned (width 0), or each centred in a column.
@@ -87,7 +77,7 @@ void knob_in_column(const FloatParameter& param, float size, ParamEdits& edits, 
     ImGui::PushID(caption.data(), caption.data() + caption.size());
 
     const std::string value_text = param.text_of_plain(param.plain(), true);
-    column.place(text_width(value_text, VALUE_STYLE));
+    column.place(label_size(value_text, VALUE_STYLE).x);
     label(value_text, VALUE_STYLE);
 
     column.place(size);
@@ -129,7 +119,7 @@ void knob_in_column(const FloatParameter& param, float size, ParamEdits& edits, 
     draw_dial(*ImGui::GetWindowDrawList(), square_min, size,
               std::fmin(std::fmax(param.normalized(), 0.f), 1.f), colour);
 
-    column.place(text_width(caption, CAPTION_STYLE));
+    column.place(label_size(caption, CAPTION_STYLE).x);
     label(caption, CAPTION_STYLE);
     ImGui::PopID();
 }

@@ -2,6 +2,7 @@
 
 #include "src/editor/draw_helpers.h"
 #include "src/editor/param_edits.h"
+#include "src/editor/row_layout.h"
 #include "src/params.h"
 
 #include <array>
@@ -50,15 +51,6 @@ int32_t shown_shape(const BandParams& band) {
     return known_shape(band.shape.plain());
 }
 
-// The icon centred vertically on a row of `row_height` that goes on to its right.
-void icon_in_row(int32_t shape, ImU32 colour, float row_height) {
-    const ImVec2 row = ImGui::GetCursorScreenPos();
-    ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + (row_height - ICON_HEIGHT) * 0.5f));
-    draw_shape_icon(shape, colour);
-    ImGui::SameLine();
-    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, row.y));
-}
-
 } // namespace
 
 void draw_shape_icon(int32_t shape, ImU32 colour) {
@@ -75,13 +67,19 @@ void draw_shape_icon(int32_t shape, ImU32 colour) {
 }
 
 void shape_combo(const BandParams& band, ImU32 colour, ParamEdits& edits) {
-    icon_in_row(shown_shape(band), colour, ImGui::GetFrameHeight());
+    const float height = ImGui::GetFrameHeight();
+    Row row = Row::from_cursor(Row::Direction::LeftToRight, height,
+                               ICON_WIDTH + ImGui::GetStyle().ItemSpacing.x + COMBO_WIDTH);
+    row.next(ImVec2(ICON_WIDTH, ICON_HEIGHT));
+    draw_shape_icon(shown_shape(band), colour);
     const std::string name(shape_variant_name(shown_shape(band)));
+    row.next(ImVec2(COMBO_WIDTH, height));
     ImGui::SetNextItemWidth(COMBO_WIDTH);
     if (ImGui::BeginCombo(COMBO_ID, name.c_str())) {
         shape_menu(band, edits);
         ImGui::EndCombo();
     }
+    row.finish();
 }
 
 void shape_menu(const BandParams& band, ParamEdits& edits) {
@@ -91,10 +89,17 @@ void shape_menu(const BandParams& band, ParamEdits& edits) {
 
 void shape_menu_entry(int32_t shape, const BandParams& band, ParamEdits& edits) {
     ImGui::PushID(shape);
-    icon_in_row(shape, MENU_ICON_COLOUR, ImGui::GetTextLineHeight());
     const std::string name(shape_variant_name(shape));
+    const ImVec2 label = selectable_size(name.c_str());
+    Row row = Row::from_cursor(Row::Direction::LeftToRight, ImGui::GetTextLineHeight(),
+                               ICON_WIDTH + ImGui::GetStyle().ItemSpacing.x + label.x);
+    row.next(ImVec2(ICON_WIDTH, ICON_HEIGHT));
+    draw_shape_icon(shape, MENU_ICON_COLOUR);
+    row.next(label);
+    // The label's highlight and its clicks reach across the popup's width.
     if (ImGui::Selectable(name.c_str(), shape == shown_shape(band)))
         edits.set_index(band.shape, shape);
+    row.finish();
     ImGui::PopID();
 }
 

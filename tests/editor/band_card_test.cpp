@@ -1,90 +1,86 @@
 // The band card in the headless editor: its texts and colours, the exclusive solo, the typed
 // frequency, the choice rows, the slope toggle and the delete button, through real frames and
 // the edits they send.
-#include "framework/params/param_hash.h"
-#include "src/editor/card_frame.h"
 #include "tests/editor/card_probe.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 
 namespace pv::test {
 namespace {
 
-using Kind = RecordedEdit::Kind;
+using platform::FontStyle;
 
 constexpr ImU32 AMBER = IM_COL32(250, 204, 21, 255);
 constexpr ImU32 GREEN = IM_COL32(74, 222, 128, 255);
 constexpr ImU32 BLUE = IM_COL32(56, 189, 248, 255);
+const std::string TITLE_4 = "Band 4 \u00B7 B5"; // band 4 at its default 1000 Hz
 
-// freq's normalized value of a frequency, written from its skewed range in double precision.
-double freq_position(double hz) {
-    return std::pow((hz - 20.0) / 19980.0, 0.25);
+bool shown(HeadlessEditor& h, const std::string& text) {
+    return !find_drawn_text(h, text, nullptr, CARD).empty();
 }
 
-ImRect text_rect(HeadlessEditor& h, std::string_view text) {
-    const std::optional<ImRect> r = find_text(h, text, CARD_AREA_ID);
-    EXPECT_TRUE(r) << "no \"" << text << "\" on the card";
-    return r.value_or(ImRect());
-}
-
-bool shown(HeadlessEditor& h, std::string_view text) {
-    return find_text(h, text, CARD_AREA_ID).has_value();
+std::vector<CompleteEdit> edits_from(HeadlessEditor& h, std::size_t from) {
+    return complete_edits(*h.params, h.edits.edits, from);
 }
 
 TEST(BandCard, ShowsTheBandsTextsAndTheFrequencysHoverText) {
     HeadlessEditor h;
     open_card(h, 3);
-    using platform::FontStyle;
     struct Case {
-        const char* text;
+        std::string text;
         std::string_view owner;
-        FontStyle style;
-        float size;
+        ImFont* font; // the toolkit's default when null
     };
+    ImFont* body_label = font_of(h, FontStyle::Proportional, 12.5f);
+    ImFont* value = font_of(h, FontStyle::Monospace, 10.f);
+    ImFont* caption = font_of(h, FontStyle::Proportional, 9.5f);
     const Case cases[] = {
-        {"Band 4 \u00B7 B5", CARD_AREA_ID, FontStyle::Proportional, 12.5f},
-        {"Solo", CARD_AREA_ID, FontStyle::Proportional, 12.5f},
-        {"Bell", CARD_AREA_ID, FontStyle::Proportional, 12.5f},
-        {"1000 Hz", CARD_AREA_ID, FontStyle::Proportional, 12.5f},
-        {"Stereo", CARD_AREA_ID, FontStyle::Proportional, 12.5f},
-        {"Mid", CARD_AREA_ID, FontStyle::Proportional, 12.5f},
-        {"Side", CARD_AREA_ID, FontStyle::Proportional, 12.5f},
-        {"Normal", CARD_AREA_ID, FontStyle::Proportional, 12.5f},
-        {"Transient", CARD_AREA_ID, FontStyle::Proportional, 12.5f},
-        {"Sustain", CARD_AREA_ID, FontStyle::Proportional, 12.5f},
-        {"\u00D7 Delete Band", CARD_AREA_ID, FontStyle::Proportional, 12.5f},
+        {TITLE_4, CARD, body_label},
+        {"Solo", CARD, nullptr},
+        {"Bell", CARD, nullptr},
+        {"1000 Hz", CARD, nullptr},
+        {"Stereo", CARD, nullptr},
+        {"Mid", CARD, nullptr},
+        {"Side", CARD, nullptr},
+        {"Normal", CARD, nullptr},
+        {"Transient", CARD, nullptr},
+        {"Sustain", CARD, nullptr},
+        {"\u00D7 Delete Band", CARD, nullptr},
         // The knobs' values in the monospace style, their captions smaller.
-        {"1.0 kHz", FREQ_CELL, FontStyle::Monospace, 10.f},
-        {"0.0 dB", GAIN_CELL, FontStyle::Monospace, 10.f},
-        {"1.00", Q_CELL, FontStyle::Monospace, 10.f},
-        {"0.0 dB", DYN_CELL, FontStyle::Monospace, 10.f},
-        {"FREQ", FREQ_CELL, FontStyle::Proportional, 9.5f},
-        {"GAIN", GAIN_CELL, FontStyle::Proportional, 9.5f},
-        {"Q", Q_CELL, FontStyle::Proportional, 9.5f},
-        {"DYN", DYN_CELL, FontStyle::Proportional, 9.5f},
+        {"1.0 kHz", FREQ_CELL, value},
+        {"0.0 dB", GAIN_CELL, value},
+        {"1.00", Q_CELL, value},
+        {"0.0 dB", DYN_CELL, value},
+        {"FREQ", FREQ_CELL, caption},
+        {"GAIN", GAIN_CELL, caption},
+        {"Q", Q_CELL, caption},
+        {"DYN", DYN_CELL, caption},
     };
     for (const Case& c : cases)
-        EXPECT_TRUE(find_text(h, c.text, c.owner, c.style, c.size)) << c.text;
-    EXPECT_FALSE(find_text(h, "Click to type", "##Tooltip"));
+        EXPECT_FALSE(find_drawn_text(h, c.text, c.font, c.owner).empty()) << c.text;
+    EXPECT_TRUE(find_drawn_text(h, "Click to type", nullptr, "##Tooltip").empty());
 
-    const ImVec2 button = text_rect(h, "1000 Hz").GetCenter();
+    const ImVec2 button = text_in(h, "1000 Hz", CARD);
     h.move_pointer(button.x, button.y);
     h.run_frames(2);
-    EXPECT_TRUE(find_text(h, "Click to type an exact frequency in Hz", "##Tooltip"));
+    EXPECT_FALSE(
+        find_drawn_text(h, "Click to type an exact frequency in Hz", nullptr, "##Tooltip").empty());
     EXPECT_TRUE(h.edits.edits.empty());
 }
 
 TEST(BandCard, TitleAndThreeKnobsFollowTheBandColourWhileDynStaysAmber) {
     HeadlessEditor h;
     open_card(h, 3);
+    ImFont* body_label = font_of(h, FontStyle::Proportional, 12.5f);
     const ImU32 colours[] = {AMBER, GREEN, BLUE};
     for (int mode = 0; mode < 3; ++mode) {
         SCOPED_TRACE(mode);
         h.params->bands[3].mode.set_index(mode);
         h.run_frames(1);
-        EXPECT_EQ(text_colour(h, "Band 4 \u00B7 B5", CARD_AREA_ID), colours[mode]);
+        const std::vector<DrawnText> title = find_drawn_text(h, TITLE_4, body_label, CARD);
+        ASSERT_EQ(title.size(), 1u);
+        EXPECT_EQ(title[0].colour, colours[mode]);
         for (std::string_view cell : {FREQ_CELL, GAIN_CELL, Q_CELL})
             EXPECT_FALSE(stroke_points(h, cell, colours[mode]).empty()) << cell;
         EXPECT_FALSE(stroke_points(h, DYN_CELL, AMBER).empty());
@@ -100,17 +96,14 @@ TEST(BandCard, SoloIsExclusiveAndASecondClickTurnsItOff) {
     h.params->bands[1].solo.set_normalized(1.f);
     h.params->bands[4].solo.set_normalized(1.f);
     open_card(h, 2);
-    click_centre(h, text_rect(h, "Solo"));
-    std::vector<RecordedEdit> want = complete_edit(param_hash("solo_2"), 0.0);
-    for (const auto& more :
-         {complete_edit(param_hash("solo_5"), 0.0), complete_edit(param_hash("solo_3"), 1.0)})
-        want.insert(want.end(), more.begin(), more.end());
-    EXPECT_TRUE(edits_are(h.edits.edits, want));
+    click(h, text_in(h, "Solo", CARD));
+    expect_edits(edits_from(h, 0), {{"solo_2", 0.0}, {"solo_5", 0.0}, {"solo_3", 1.0}});
 
-    std::size_t seen = apply_edits(h, 0);
+    apply_recorded(h);
+    const std::size_t seen = h.edits.edits.size();
     h.run_frames(1);
-    click_centre(h, text_rect(h, "SOLO"));
-    EXPECT_TRUE(edits_are(edits_since(h, seen), complete_edit(param_hash("solo_3"), 0.0)));
+    click(h, text_in(h, "SOLO", CARD));
+    expect_edits(edits_from(h, seen), {{"solo_3", 0.0}});
     EXPECT_TRUE(h.state().undo_stack.empty());
 }
 
@@ -139,11 +132,10 @@ TEST(BandCard, TypedFrequencyCommitsWhatReadsAsANumberClampedWithAnUndoSnapshot)
         h.key(platform::Key::Enter);
         h.run_frames(2);
         if (c.hz) {
-            EXPECT_TRUE(edits_are(edits_since(h, from),
-                                  complete_edit(param_hash("freq_4"), freq_position(*c.hz))));
+            expect_edits(edits_from(h, from), {{"freq_4", freq_normalized(*c.hz)}});
             EXPECT_EQ(h.state().undo_stack.size(), undo_before + 1);
         } else {
-            EXPECT_TRUE(edits_since(h, from).empty());
+            EXPECT_EQ(h.edits.edits.size(), from);
             EXPECT_EQ(h.state().undo_stack.size(), undo_before);
         }
         EXPECT_FALSE(h.state().freq_editing);
@@ -156,10 +148,10 @@ TEST(BandCard, TypedFrequencyCommitsWhatReadsAsANumberClampedWithAnUndoSnapshot)
 TEST(BandCard, TheFrequencyButtonOpensTheFieldWithTheRoundedValueWhichEnterCommits) {
     HeadlessEditor h;
     FloatParameter& freq = h.params->bands[3].freq;
-    freq.set_normalized(freq.normalized_of(440.27f));
+    host_set(freq, 440.27f);
     h.state().redo_stack.push_back(EqSnapshot{});
     open_card(h, 3);
-    click_centre(h, text_rect(h, "440 Hz"));
+    click(h, text_in(h, "440 Hz", CARD));
     EXPECT_TRUE(h.state().freq_editing);
     EXPECT_EQ(h.state().freq_text, "440.3");
     h.run_frames(1);
@@ -169,8 +161,7 @@ TEST(BandCard, TheFrequencyButtonOpensTheFieldWithTheRoundedValueWhichEnterCommi
     // Enter commits though the field never had the keyboard focus.
     h.key(platform::Key::Enter);
     h.run_frames(2);
-    EXPECT_TRUE(
-        edits_are(h.edits.edits, complete_edit(param_hash("freq_4"), freq_position(440.3))));
+    expect_edits(edits_from(h, 0), {{"freq_4", freq_normalized(440.3)}});
     ASSERT_EQ(h.state().undo_stack.size(), 1u);
     EXPECT_FLOAT_EQ(h.state().undo_stack[0].bands[3].freq, freq.plain());
     EXPECT_TRUE(h.state().redo_stack.empty());
@@ -180,21 +171,20 @@ TEST(BandCard, TheFrequencyButtonOpensTheFieldWithTheRoundedValueWhichEnterCommi
 TEST(BandCard, TypedTextCommitsWhenTheFieldLosesFocus) {
     HeadlessEditor h;
     open_card(h, 3);
-    const ImRect button = text_rect(h, "1000 Hz");
-    click_centre(h, button);
+    const ImVec2 button = text_in(h, "1000 Hz", CARD);
+    click(h, button);
     h.run_frames(1);
     // Into the field, which replaced the button, to the end of the text, type, and click on the
     // card's background.
-    click_centre(h, button);
+    click(h, button);
     h.key(platform::Key::End);
     h.type_text("2");
     h.run_frames(2);
     EXPECT_EQ(h.state().freq_text, "1000.02");
     EXPECT_TRUE(h.edits.edits.empty());
-    const ImRect side = text_rect(h, "Side");
-    h.click_at(side.Max.x + 40.f, side.GetCenter().y);
-    EXPECT_TRUE(
-        edits_are(h.edits.edits, complete_edit(param_hash("freq_4"), freq_position(1000.02))));
+    const ImVec2 side = text_in(h, "Side", CARD);
+    h.click_at(side.x + 60.f, side.y);
+    expect_edits(edits_from(h, 0), {{"freq_4", freq_normalized(1000.02)}});
     EXPECT_EQ(h.state().undo_stack.size(), 1u);
     EXPECT_FALSE(h.state().freq_editing);
 }
@@ -212,8 +202,7 @@ TEST(BandCard, TypingSurvivesDeselectionAndCommitsToTheBandOfTheNextCard) {
     EXPECT_FALSE(shown(h, "150 Hz")); // band 2 shows the field, not its button
     h.key(platform::Key::Enter);
     h.run_frames(2);
-    EXPECT_TRUE(
-        edits_are(h.edits.edits, complete_edit(param_hash("freq_2"), freq_position(500.0))));
+    expect_edits(edits_from(h, 0), {{"freq_2", freq_normalized(500.0)}});
 }
 
 TEST(BandCard, ChoiceRowsSendTheIndexOfTheLabelClickedAlsoWhenItIsSet) {
@@ -221,19 +210,14 @@ TEST(BandCard, ChoiceRowsSendTheIndexOfTheLabelClickedAlsoWhenItIsSet) {
     h.params->bands[5].mode.set_index(1);
     h.params->bands[5].split.set_index(2);
     open_card(h, 5);
-    struct Case {
-        const char* label;
-        const char* id;
-        double value;
-    };
-    const Case cases[] = {{"Mid", "mode_6", 0.5},     {"Side", "mode_6", 1.0},
-                          {"Stereo", "mode_6", 0.0},  {"Sustain", "split_6", 1.0},
-                          {"Normal", "split_6", 0.0}, {"Transient", "split_6", 0.5}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
+    const CompleteEdit cases[] = {{"mode_6", 0.5},  {"mode_6", 1.0},  {"mode_6", 0.0},
+                                  {"split_6", 1.0}, {"split_6", 0.0}, {"split_6", 0.5}};
+    const char* labels[] = {"Mid", "Side", "Stereo", "Sustain", "Normal", "Transient"};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(labels[i]);
         const std::size_t from = h.edits.edits.size();
-        click_centre(h, text_rect(h, c.label));
-        EXPECT_TRUE(edits_are(edits_since(h, from), complete_edit(param_hash(c.id), c.value)));
+        click(h, text_in(h, labels[i], CARD));
+        expect_edits(edits_from(h, from), {cases[i]});
     }
     EXPECT_TRUE(h.state().undo_stack.empty());
 }
@@ -246,8 +230,7 @@ TEST(BandCard, SlopeToggleShowsForTheCutsOnlyAndSendsTheOtherIndex) {
         SCOPED_TRACE(shape);
         b.shape.set_index(shape);
         h.run_frames(1);
-        const bool cut = shape == 3 || shape == 4;
-        EXPECT_EQ(shown(h, "dB/oct"), cut);
+        EXPECT_EQ(shown(h, "dB/oct"), shape == 3 || shape == 4);
     }
     EXPECT_EQ(b.slope.plain(), 0); // kept while hidden
     b.shape.set_index(3);
@@ -256,9 +239,8 @@ TEST(BandCard, SlopeToggleShowsForTheCutsOnlyAndSendsTheOtherIndex) {
         b.slope.set_index(slope);
         h.run_frames(1);
         const std::size_t from = h.edits.edits.size();
-        click_centre(h, text_rect(h, slope == 0 ? "12 dB/oct" : "24 dB/oct"));
-        EXPECT_TRUE(edits_are(edits_since(h, from),
-                              complete_edit(param_hash("slope_1"), slope == 0 ? 1.0 : 0.0)));
+        click(h, text_in(h, slope == 0 ? "12 dB/oct" : "24 dB/oct", CARD));
+        expect_edits(edits_from(h, from), {{"slope_1", slope == 0 ? 1.0 : 0.0}});
     }
     EXPECT_TRUE(h.state().undo_stack.empty());
 }
@@ -269,16 +251,13 @@ TEST(BandCard, DeleteSendsSoloOffThenEnabledOffAndClearsTheSelectionWithoutUndo)
     earlier.bands[0].gain = 3.f;
     h.state().undo_stack.push_back(earlier);
     open_card(h, 6);
-    click_centre(h, text_rect(h, "\u00D7 Delete Band"));
-    std::vector<RecordedEdit> want = complete_edit(param_hash("solo_7"), 0.0);
-    const std::vector<RecordedEdit> en = complete_edit(param_hash("en_7"), 0.0);
-    want.insert(want.end(), en.begin(), en.end());
-    EXPECT_TRUE(edits_are(h.edits.edits, want));
+    click(h, text_in(h, "\u00D7 Delete Band", CARD));
+    expect_edits(edits_from(h, 0), {{"solo_7", 0.0}, {"en_7", 0.0}});
     EXPECT_FALSE(h.state().selected_band);
     ASSERT_EQ(h.state().undo_stack.size(), 1u);
     EXPECT_EQ(h.state().undo_stack[0], earlier);
 
-    apply_edits(h, 0);
+    apply_recorded(h);
     h.run_frames(1);
     EXPECT_FALSE(shown(h, "Delete Band"));
 }

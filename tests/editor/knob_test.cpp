@@ -66,7 +66,7 @@ TEST(Knob, ValueArcLightsWholeSegmentsAndThePointerFollowsTheValue) {
         h.run_frames(1);
         const std::optional<ImVec2> centre = dial_centre(h, GAIN_CELL);
         ASSERT_TRUE(centre);
-        const double r = 0.42 * 46.0;
+        const double r = 0.42 * 46.0; // GAIN's dial is 46 points
         const std::vector<ImVec2> arc = stroke_points(h, GAIN_CELL, AMBER);
         ASSERT_EQ(arc.size(), static_cast<std::size_t>(c.segments + 1));
         for (std::size_t k = 0; k < arc.size(); ++k) {
@@ -93,19 +93,21 @@ void drag_applying(HeadlessEditor& h, ImVec2 start, ImVec2 motion, int steps) {
     const ImVec2 from(std::floor(start.x), std::floor(start.y));
     const ImVec2 to(from.x + motion.x, from.y + motion.y);
     std::size_t seen = h.edits.edits.size();
+    auto frame = [&] {
+        h.run_frames(1);
+        apply_recorded(h, seen);
+        seen = h.edits.edits.size();
+    };
     h.move_pointer(from.x, from.y);
     h.press();
-    h.run_frames(1);
-    seen = apply_edits(h, seen);
+    frame();
     for (int i = 1; i <= steps; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(steps);
         h.move_pointer(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
-        h.run_frames(1);
-        seen = apply_edits(h, seen);
+        frame();
     }
     h.release();
-    h.run_frames(1);
-    apply_edits(h, seen);
+    frame();
 }
 
 TEST(Knob, VerticalDragMovesTheUnmodulatedValueByItsGainFinerWithShift) {
@@ -157,8 +159,12 @@ TEST(Knob, HorizontalDragOpensAndClosesTheGestureWithoutAValue) {
     open_card(h, 3);
     const ImVec2 centre = *dial_centre(h, Q_CELL);
     drag_applying(h, centre, ImVec2(80.f, 0.f), 4);
-    const uint32_t id = param_hash("q_4");
-    EXPECT_TRUE(edits_are(h.edits.edits, {{Kind::Begin, id, 0}, {Kind::End, id, 0}}));
+    const std::vector<RecordedEdit>& e = h.edits.edits;
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].kind, Kind::Begin);
+    EXPECT_EQ(e[1].kind, Kind::End);
+    EXPECT_EQ(e[0].param_id, param_hash("q_4"));
+    EXPECT_EQ(e[1].param_id, param_hash("q_4"));
 }
 
 TEST(Knob, WheelOverTheDialIsOneCompleteEditPerFrame) {
@@ -185,7 +191,7 @@ TEST(Knob, WheelOverTheDialIsOneCompleteEditPerFrame) {
         const std::size_t from = h.edits.edits.size();
         h.scroll(c.steps);
         h.run_frames(1);
-        EXPECT_TRUE(edits_are(edits_since(h, from), complete_edit(param_hash("dyn_4"), c.sent)));
+        expect_edits(complete_edits(*h.params, h.edits.edits, from), {{"dyn_4", c.sent}});
         h.run_frames(1);
         EXPECT_EQ(h.edits.edits.size(), from + 3); // nothing once the wheel rests
     }
@@ -204,10 +210,10 @@ TEST(Knob, DoubleClickResetsToTheDefaultPosition) {
         double position; // the default plain value mapped by the parameter's range
     };
     const Case cases[] = {
-        {FREQ_CELL, "freq_4", std::pow((1000.0 - 20.0) / 19980.0, 0.25)},
-        {GAIN_CELL, "gain_4", 0.5},
-        {Q_CELL, "q_4", std::pow((1.0 - 0.2) / 15.8, 0.35355338)},
-        {DYN_CELL, "dyn_4", 0.5},
+        {FREQ_CELL, "freq_4", freq_normalized(1000.0)},
+        {GAIN_CELL, "gain_4", db_normalized(0.0)},
+        {Q_CELL, "q_4", q_normalized(1.0)},
+        {DYN_CELL, "dyn_4", db_normalized(0.0)},
     };
     HeadlessEditor h;
     BandParams& b = h.params->bands[3];
@@ -220,11 +226,12 @@ TEST(Knob, DoubleClickResetsToTheDefaultPosition) {
         const ImVec2 centre = *dial_centre(h, c.cell);
         h.double_click_at(centre.x, centre.y);
         // The first click is an empty gesture; the second press opens the one that resets.
-        const uint32_t id = param_hash(c.id);
-        std::vector<RecordedEdit> want{{Kind::Begin, id, 0}, {Kind::End, id, 0}};
-        for (const RecordedEdit& e : complete_edit(id, c.position))
-            want.push_back(e);
-        EXPECT_TRUE(edits_are(edits_since(h, from), want));
+        const std::vector<RecordedEdit>& e = h.edits.edits;
+        ASSERT_EQ(e.size(), from + 5);
+        EXPECT_EQ(e[from].kind, Kind::Begin);
+        EXPECT_EQ(e[from + 1].kind, Kind::End);
+        EXPECT_EQ(e[from + 1].param_id, param_hash(c.id));
+        expect_edits(complete_edits(*h.params, e, from + 2), {{c.id, c.position}});
         h.run_frames(15); // past the double-click time
     }
     EXPECT_TRUE(h.state().undo_stack.empty());

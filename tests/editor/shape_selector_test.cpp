@@ -1,7 +1,5 @@
 // The shape selector on the band card: the icon and name of the band's shape, the popup with
 // all seven, and the edit a row sends.
-#include "framework/params/param_hash.h"
-#include "src/editor/card_frame.h"
 #include "tests/editor/card_probe.h"
 
 #include <algorithm>
@@ -13,7 +11,6 @@ namespace {
 
 constexpr ImU32 BLUE = IM_COL32(56, 189, 248, 255);
 constexpr ImU32 MENU_ICON = IM_COL32(200, 206, 218, 255);
-constexpr const char* POPUP = "##Combo";
 
 const std::array<const char*, 7> NAMES = {"Bell",    "LowShelf", "HighShelf", "LowCut",
                                           "HighCut", "Notch",    "BandPass"};
@@ -49,14 +46,15 @@ void expect_points(const std::vector<ImVec2>& got, const std::vector<ImVec2>& wa
     }
 }
 
-ImRect text_in(HeadlessEditor& h, std::string_view text, std::string_view owner) {
-    const std::optional<ImRect> r = find_text(h, text, owner);
-    EXPECT_TRUE(r) << "no \"" << text << "\" in " << owner;
-    return r.value_or(ImRect());
+// The row of a shape in the popup, where its name is drawn.
+ImRect popup_row(HeadlessEditor& h, const char* name) {
+    const std::vector<DrawnText> found = find_drawn_text(h, name, nullptr, SHAPE_POPUP);
+    EXPECT_EQ(found.size(), 1u) << name;
+    return found.empty() ? ImRect() : found[0].rect;
 }
 
 void open_popup(HeadlessEditor& h, const char* shown) {
-    click_centre(h, text_in(h, shown, CARD_AREA_ID));
+    click(h, text_in(h, shown, CARD));
     h.run_frames(1);
 }
 
@@ -65,18 +63,18 @@ TEST(ShapeSelector, ShowsTheShapesIconInTheBandColourAndListsAllSevenWithTheCurr
     h.params->bands[3].shape.set_index(2);
     h.params->bands[3].mode.set_index(2); // Side: blue
     open_card(h, 3);
-    EXPECT_TRUE(find_text(h, "HighShelf", CARD_AREA_ID));
-    expect_points(from_corner(stroke_points(h, CARD_AREA_ID, BLUE)), from_corner(ICONS[2]));
+    EXPECT_FALSE(find_drawn_text(h, "HighShelf", nullptr, CARD).empty());
+    expect_points(from_corner(stroke_points(h, CARD, BLUE)), from_corner(ICONS[2]));
 
     open_popup(h, "HighShelf");
     // Seven rows in index order, each with its icon in the popup's grey.
     float last_y = -FLT_MAX;
     for (const char* name : NAMES) {
-        const float y = text_in(h, name, POPUP).GetCenter().y;
+        const float y = popup_row(h, name).GetCenter().y;
         EXPECT_GT(y, last_y) << name;
         last_y = y;
     }
-    const std::vector<ImVec2> icons = stroke_points(h, POPUP, MENU_ICON);
+    const std::vector<ImVec2> icons = stroke_points(h, SHAPE_POPUP, MENU_ICON);
     std::size_t at = 0;
     for (std::size_t i = 0; i < ICONS.size(); ++i) {
         SCOPED_TRACE(NAMES[i]);
@@ -86,7 +84,7 @@ TEST(ShapeSelector, ShowsTheShapesIconInTheBandColourAndListsAllSevenWithTheCurr
                                             static_cast<std::ptrdiff_t>(at + ICONS[i].size()));
         expect_points(from_corner(drawn), from_corner(ICONS[i]));
         // Each icon sits on its row, beside the name.
-        const ImRect row = text_in(h, NAMES[i], POPUP);
+        const ImRect row = popup_row(h, NAMES[i]);
         EXPECT_LT(drawn.back().x, row.Min.x);
         EXPECT_GT(drawn[0].y, row.Min.y - 6.f);
         EXPECT_LT(drawn[0].y, row.Max.y + 6.f);
@@ -95,14 +93,13 @@ TEST(ShapeSelector, ShowsTheShapesIconInTheBandColourAndListsAllSevenWithTheCurr
     EXPECT_EQ(at, icons.size());
 
     // Only the third row carries the selected look.
-    ImU32 header = 0;
-    h.session.with_current([&] { header = ImGui::GetColorU32(ImGuiCol_Header); });
-    const std::vector<ImVec2> selected = vertices_of(h, POPUP, header);
+    const std::vector<ImVec2> selected =
+        vertices_of(h, SHAPE_POPUP, style_colour(h, ImGuiCol_Header));
     ASSERT_FALSE(selected.empty());
     const auto [lo, hi] = std::minmax_element(selected.begin(), selected.end(),
                                               [](ImVec2 a, ImVec2 b) { return a.y < b.y; });
     for (std::size_t i = 0; i < NAMES.size(); ++i) {
-        const float y = text_in(h, NAMES[i], POPUP).GetCenter().y;
+        const float y = popup_row(h, NAMES[i]).GetCenter().y;
         EXPECT_EQ(y > lo->y && y < hi->y, i == 2) << NAMES[i];
     }
     EXPECT_TRUE(h.edits.edits.empty());
@@ -112,7 +109,7 @@ TEST(ShapeSelector, TheCutIconsAreMirrorImages) {
     HeadlessEditor h;
     open_card(h, 0);
     open_popup(h, "Bell");
-    const std::vector<ImVec2> icons = stroke_points(h, POPUP, MENU_ICON);
+    const std::vector<ImVec2> icons = stroke_points(h, SHAPE_POPUP, MENU_ICON);
     ASSERT_EQ(icons.size(), 31u);
     // Bell, LowShelf and HighShelf come first: 5 + 4 + 4 points.
     const std::vector<ImVec2> low_cut = from_corner({icons.begin() + 13, icons.begin() + 17});
@@ -132,16 +129,17 @@ TEST(ShapeSelector, ARowSendsItsShapeAlsoWhenItIsTheShapeSetAndRecordsNoUndo) {
     h.params->bands[3].shape.set_index(2);
     open_card(h, 3);
     open_popup(h, "HighShelf");
-    click_centre(h, text_in(h, "Notch", POPUP));
-    EXPECT_TRUE(edits_are(h.edits.edits, complete_edit(param_hash("shape_4"), 5.0 / 6.0)));
+    click(h, popup_row(h, "Notch").GetCenter());
+    expect_edits(complete_edits(*h.params, h.edits.edits), {{"shape_4", 5.0 / 6.0}});
     h.run_frames(1);
-    EXPECT_TRUE(lists_of(h, POPUP).empty()); // the click closed the popup
+    EXPECT_TRUE(find_drawn_text(h, "Bell", nullptr, SHAPE_POPUP).empty()); // the popup closed
 
-    const std::size_t seen = apply_edits(h, 0);
+    apply_recorded(h);
+    const std::size_t seen = h.edits.edits.size();
     h.run_frames(1);
     open_popup(h, "Notch");
-    click_centre(h, text_in(h, "Notch", POPUP));
-    EXPECT_TRUE(edits_are(edits_since(h, seen), complete_edit(param_hash("shape_4"), 5.0 / 6.0)));
+    click(h, popup_row(h, "Notch").GetCenter());
+    expect_edits(complete_edits(*h.params, h.edits.edits, seen), {{"shape_4", 5.0 / 6.0}});
     EXPECT_TRUE(h.state().undo_stack.empty());
 }
 
@@ -152,8 +150,8 @@ TEST(ShapeSelector, OnePopupServesEveryBandSoAnOpenOneEditsTheBandNowShown) {
     open_popup(h, "Bell");
     h.state().selected_band = 1;
     h.run_frames(2);
-    click_centre(h, text_in(h, "BandPass", POPUP));
-    EXPECT_TRUE(edits_are(h.edits.edits, complete_edit(param_hash("shape_2"), 1.0)));
+    click(h, popup_row(h, "BandPass").GetCenter());
+    expect_edits(complete_edits(*h.params, h.edits.edits), {{"shape_2", 1.0}});
 }
 
 } // namespace
