@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include <X11/Xlib.h>
 #include <chrono>
 #include <thread>
 
@@ -27,23 +26,6 @@ using pv::test::Image;
 using pv::test::Rgb;
 using pv::test::X11Parent;
 using pv::test::xvfb;
-
-// The editor's child window: the one child of the host's window.
-unsigned long child_of(unsigned long parent) {
-    Display* d = XOpenDisplay(xvfb().display().c_str());
-    if (d == nullptr)
-        return 0;
-    Window root = 0, up = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    unsigned long child = 0;
-    if (XQueryTree(d, parent, &root, &up, &children, &count) && count == 1)
-        child = children[0];
-    if (children)
-        XFree(children);
-    XCloseDisplay(d);
-    return child;
-}
 
 // The host's loop for `ms` milliseconds: timers and the X connection's descriptor, every 5 ms.
 void pump(Host& host, const clap_plugin* p, int ms) {
@@ -105,7 +87,7 @@ TEST(ClapEditorClicks, BypassReachesTheHostAsAnEditAndResonanceShowsTheSidePanel
     window.x11 = parent.window();
     ASSERT_TRUE(gui->set_parent(p, &window));
     pump(host, p, 150);
-    const unsigned long editor = child_of(parent.window());
+    const unsigned long editor = parent.only_child();
     ASSERT_NE(editor, 0u);
 
     Image img = parent.screenshot();
