@@ -56,7 +56,8 @@ const std::string GRAB = "Grab (1.0k \u00B7 B5)";
 
 // Where the controls are, from the headless editor taken through the same steps.
 struct CardLayout {
-    Spot grab, gain, q, solo, combo, bell_row, freq_button, slope, side, delete_band;
+    Spot grab, freq, gain, q, dyn, solo, combo, bell_row, freq_button, slope, side, transient,
+        delete_band;
 };
 
 CardLayout card_layout() {
@@ -71,13 +72,16 @@ CardLayout card_layout() {
     apply_recorded(h);
     h.run_frames(3);
     EXPECT_EQ(h.state().selected_band, 0u);
+    l.freq = spot(dial_centre(h, FREQ_CELL).value_or(ImVec2()));
     l.gain = spot(dial_centre(h, GAIN_CELL).value_or(ImVec2()));
     l.q = spot(dial_centre(h, Q_CELL).value_or(ImVec2()));
+    l.dyn = spot(dial_centre(h, DYN_CELL).value_or(ImVec2()));
     l.solo = spot(text_in(h, "Solo", CARD));
     l.combo = spot(text_in(h, "LowCut", CARD));
     l.freq_button = spot(text_in(h, "1000 Hz", CARD));
     l.slope = spot(text_in(h, "12 dB/oct", CARD));
     l.side = spot(text_in(h, "Side", CARD));
+    l.transient = spot(text_in(h, "Transient", CARD));
     l.delete_band = spot(text_in(h, "\u00D7 Delete Band", CARD));
     click(h, text_in(h, "LowCut", CARD));
     h.run_frames(1);
@@ -334,6 +338,9 @@ TEST(BandCardWindow, EveryControlOfTheCardAnswersRealPointerAndKeyEvents) {
     // Q: a wheel notch (50 points) steps by 0.04; a double click goes back to 1.0.
     w.wheel_up(at.q);
     expect_gesture(w.received(), "q_1", {q_grab + 0.04});
+    // DYN answers the wheel alike (FREQ below, once the title no longer matters).
+    w.wheel_up(at.dyn);
+    expect_gesture(w.received(), "dyn_1", {0.5 + 0.04});
     const double q_default = pv::test::q_normalized(1.0);
     // The toolkit's double-click time is real time: on a machine too busy to keep two clicks
     // within it they are two clicks, two empty gestures, and the double click is tried again.
@@ -353,6 +360,8 @@ TEST(BandCardWindow, EveryControlOfTheCardAnswersRealPointerAndKeyEvents) {
     // The choices, the slope toggle and the exclusive solo (CLAP carries an enum's index).
     w.click(at.side);
     expect_edits(w.received(), {{"mode_1", 2.0}});
+    w.click(at.transient);
+    expect_edits(w.received(), {{"split_1", 1.0}});
     w.click(at.slope);
     expect_edits(w.received(), {{"slope_1", 1.0}});
     w.click(at.solo);
@@ -377,6 +386,8 @@ TEST(BandCardWindow, EveryControlOfTheCardAnswersRealPointerAndKeyEvents) {
     EXPECT_TRUE(w.received().empty());
     w.key(XK_Return);
     expect_edits(w.received(), {{"freq_1", pv::test::freq_normalized(440.0)}});
+    w.wheel_up(at.freq);
+    expect_gesture(w.received(), "freq_1", {pv::test::freq_normalized(440.0) + 0.04});
 
     // Delete: solo off, then the band off; the card goes.
     w.click(at.delete_band);
