@@ -8,6 +8,7 @@
 // window's own pixels confirm it where they can.
 
 #include "framework/params/param_hash.h"
+#include "tests/clap/editor_window.h"
 #include "tests/editor/bars_support.h"
 #include "tests/editor/card_probe.h"
 #include "tests/platform/support/x11_fixture.h"
@@ -155,7 +156,7 @@ public:
         if (!gui_->set_parent(p_, &window))
             return;
         pump(6);
-        child_ = parent_.only_child();
+        child_ = pv::test::editor_child_of(parent_.window());
     }
     ~CardWindow() {
         if (gui_ && p_)

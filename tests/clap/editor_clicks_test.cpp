@@ -2,13 +2,11 @@
 // host tool, on a private X server: what the user clicks reaches the host, and the window shows
 // it. The screenshots stay in the test's build folder.
 
-#include "framework/platform/fonts.h"
-#include "framework/platform/imgui_session.h"
+#include "tests/clap/editor_window.h"
 #include "tests/platform/support/x11_fixture.h"
 #include "tools/clap_host/host.h"
 
 #include <gtest/gtest.h>
-#include <imgui.h>
 
 #include <chrono>
 #include <thread>
@@ -46,28 +44,6 @@ void click(const X11Parent& parent, Host& host, const clap_plugin* p, unsigned l
     pump(host, p, 100);
 }
 
-// Where the top bar puts the middle of "Resonance": after the title, 10 points of space and the
-// first two view labels, with the toolkit's item spacing between items and the bar's margin of 12
-// before them.
-float resonance_label_centre() {
-    pv::platform::ImGuiSession session(1.f);
-    float x = 0.f;
-    session.with_current([&] {
-        auto width = [](const char* text, pv::platform::FontStyle style, float size) {
-            ImFont* f = pv::platform::editor_font(style, size);
-            return f->CalcTextSizeA(size, FLT_MAX, 0.f, text).x;
-        };
-        const float spacing = ImGui::GetStyle().ItemSpacing.x;
-        using pv::platform::FontStyle;
-        x = 12.f + width("Palvorin", FontStyle::Proportional, 13.f) + spacing +
-            width("EQ", FontStyle::Proportional, 17.f) + spacing + 10.f +
-            width("EQ", FontStyle::Proportional, 12.5f) + spacing +
-            width("History", FontStyle::Proportional, 12.5f) + spacing +
-            width("Resonance", FontStyle::Proportional, 12.5f) * 0.5f;
-    });
-    return x;
-}
-
 TEST(ClapEditorClicks, BypassReachesTheHostAsAnEditAndResonanceShowsTheSidePanel) {
     ASSERT_TRUE(xvfb().ok()) << xvfb().error();
     X11Parent parent(1000, 600);
@@ -87,7 +63,7 @@ TEST(ClapEditorClicks, BypassReachesTheHostAsAnEditAndResonanceShowsTheSidePanel
     window.x11 = parent.window();
     ASSERT_TRUE(gui->set_parent(p, &window));
     pump(host, p, 150);
-    const unsigned long editor = parent.only_child();
+    const unsigned long editor = pv::test::editor_child_of(parent.window());
     ASSERT_NE(editor, 0u);
 
     Image img = parent.screenshot();
@@ -117,7 +93,7 @@ TEST(ClapEditorClicks, BypassReachesTheHostAsAnEditAndResonanceShowsTheSidePanel
     EXPECT_EQ(pv::clap_host::param_value(instance, bypass), 1.0);
 
     EXPECT_NE(parent.screenshot().at(800, 250), (Rgb{18, 20, 26}));
-    click(parent, host, p, editor, static_cast<int>(resonance_label_centre()), 18);
+    click(parent, host, p, editor, static_cast<int>(pv::test::view_label_centre("Resonance")), 18);
     img = parent.screenshot();
     ASSERT_TRUE(img.write_png(artefact_path("clap_editor_resonance_panel.png")));
     EXPECT_EQ(img.at(800, 250), (Rgb{18, 20, 26})); // the side panel's fill

@@ -93,8 +93,8 @@ TEST(EditorWindow, ShowsTheFourPanelsInTheHostWindow) {
         img.write_png(artefact_path("editor_eq_view_x" + std::to_string(int(scale)) + ".png"));
         expect_fill(img, s(450), s(18), {20, 22, 27});  // top bar
         expect_fill(img, s(450), s(486), {16, 18, 22}); // bottom bar
-        expect_fill(img, s(450), s(250), {12, 13, 17}); // graph, full width
-        expect_fill(img, s(800), s(250), {12, 13, 17});
+        expect_fill(img, s(450), s(250), {14, 16, 21}); // the graph background, full width
+        expect_fill(img, s(800), s(250), {14, 16, 21});
         expect_fill(img, s(450), s(35), {60, 60, 60});       // the top bar's separator
         expect_fill(img, s(900) + 4, s(250), {255, 0, 255}); // the parent beside the editor
 
@@ -105,7 +105,7 @@ TEST(EditorWindow, ShowsTheFourPanelsInTheHostWindow) {
             artefact_path("editor_resonance_view_x" + std::to_string(int(scale)) + ".png"));
         expect_fill(img, s(450), s(18), {20, 22, 27});
         expect_fill(img, s(450), s(486), {16, 18, 22});
-        expect_fill(img, s(300), s(250), {12, 13, 17});
+        expect_fill(img, s(300), s(250), {14, 16, 21});
         expect_fill(img, s(800), s(250), {18, 20, 26}); // side panel
         expect_fill(img, s(685), s(250), {60, 60, 60}); // its separator, at 900 - 215
         EXPECT_EQ(inst.edits.calls, 0);
@@ -205,7 +205,7 @@ TEST(EditorWindow, ASizeRequestGoesToTheHostAndResizesTheWindowWhenAccepted) {
     loop.run_for(40);
     Image img = parent.screenshot();
     img.write_png(artefact_path("editor_resized_1200x700_x2.png"));
-    expect_fill(img, 2300, 1300, {12, 13, 17}); // the graph reaches the new corner area
+    expect_fill(img, 2300, 1300, {14, 16, 21}); // the graph reaches the new corner area
     expect_fill(img, 1200, 1390, {16, 18, 22}); // the bottom bar moved down
 
     // A state load sets the size itself and asks the host on its own: the window follows.

@@ -79,20 +79,6 @@ bool X11Parent::window_size(unsigned long window, int* width, int* height) const
     return true;
 }
 
-unsigned long X11Parent::only_child() const {
-    auto* d = static_cast<Display*>(display_);
-    Window root = 0, up = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    unsigned long child = 0;
-    XSync(d, False);
-    if (XQueryTree(d, window_, &root, &up, &children, &count) && count == 1)
-        child = children[0];
-    if (children)
-        XFree(children);
-    return child;
-}
-
 void X11Parent::destroy_window() {
     auto* d = static_cast<Display*>(display_);
     if (d && window_) {

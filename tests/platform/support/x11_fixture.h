@@ -45,8 +45,6 @@ public:
     void send_button(unsigned long window, int x, int y, unsigned button, bool press) const;
     // Size of a window as the server has it.
     bool window_size(unsigned long window, int* width, int* height) const;
-    // The parent's one child window (an editor's), or 0 when it has none or several.
-    unsigned long only_child() const;
 
 private:
     void* display_ = nullptr;

@@ -1,0 +1,253 @@
+// The graph in the built library's editor window, through the CLAP entry on a private X server:
+// bands switched on by host parameter events, one selected by a real X click on its handle, a
+// test signal fed through the plug-in, and the screenshots read back at known points.
+
+#include "tests/clap/editor_window.h"
+#include "tests/platform/support/x11_fixture.h"
+#include "tools/clap_host/host.h"
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace pv::clap;
+using pv::clap_host::AudioBuffers;
+using pv::clap_host::Host;
+using pv::clap_host::InputEvents;
+using pv::clap_host::Instance;
+using pv::clap_host::Library;
+using pv::clap_host::string_id_hash;
+using pv::test::artefact_path;
+using pv::test::Image;
+using pv::test::Rgb;
+using pv::test::X11Parent;
+using pv::test::xvfb;
+
+// The graph of the default 900 x 500 window at scale 1: (0, 36)-(872, 472).
+double x_of(double hz) {
+    return std::log(hz / 20.0) / std::log(1000.0) * 872.0;
+}
+double y_of(double db) {
+    return 472.0 - (db + 15.0) / 30.0 * 436.0;
+}
+
+// The CLAP values a host sends for floats: normalized, from the parameters' ranges.
+double freq_n(double hz) {
+    return std::pow((hz - 20.0) / 19980.0, 0.25);
+}
+double db18_n(double db) {
+    return (db + 18.0) / 36.0;
+}
+double q_n(double q) {
+    return std::pow((q - 0.2) / 15.8, 0.35355339059327373);
+}
+
+bool near(Rgb got, Rgb want, int tolerance) {
+    return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+           std::abs(got.b - want.b) <= tolerance;
+}
+
+// One instance with its editor open in a parent window, fed with audio on the test's thread
+// between turns of the host's loop.
+class Rig {
+public:
+    Rig() {
+        std::string error;
+        library_ = Library::open(PV_PLUGIN_LIBRARY, error);
+        if (!library_) {
+            ADD_FAILURE() << error;
+            return;
+        }
+        instance_ = std::make_unique<Instance>(*library_, host_, PV_CLAP_ID);
+        p_ = instance_->plugin();
+        gui_ = instance_->extension<clap_plugin_gui>(CLAP_EXT_GUI);
+    }
+    ~Rig() {
+        if (gui_ && open_)
+            gui_->destroy(p_);
+    }
+
+    bool open() {
+        if (!p_ || !gui_ || !parent_.ok() || !instance_->activate(48000.0, 1, BLOCK) ||
+            !instance_->start_processing() || !gui_->create(p_, "x11", false))
+            return false;
+        clap_window window{};
+        window.api = "x11";
+        window.x11 = parent_.window();
+        open_ = gui_->set_parent(p_, &window);
+        return open_;
+    }
+
+    void set(const std::string& id, double normalized) {
+        events_.param_value(0, string_id_hash(id), normalized);
+    }
+
+    // Audio, the host's loop and frames for `ms` milliseconds of wall time.
+    void run(int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            for (int b = 0; b < 2; ++b) {
+                AudioBuffers audio(2, 2, BLOCK, true);
+                for (uint32_t i = 0; i < BLOCK; ++i) {
+                    const double t = static_cast<double>(sample_++) / 48000.0;
+                    seed_ = seed_ * 1664525u + 1013904223u;
+                    const double noise = (static_cast<double>(seed_ >> 8) / 16777216.0 - 0.5);
+                    const auto x = static_cast<float>(
+                        0.2 * std::sin(2 * std::numbers::pi * 1000 * t) +
+                        0.08 * std::sin(2 * std::numbers::pi * 6000 * t) + 0.06 * noise);
+                    audio.input[0][i] = x;
+                    audio.input[1][i] = x;
+                }
+                audio.process(*instance_, &events_, nullptr);
+                events_.clear();
+            }
+            host_.run_loop_once(p_);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    // A primary click of the real X server's kind on the editor window, at points. The editor
+    // hands the motion, the press and the release to the toolkit in frames of their own, however
+    // few frames run meanwhile.
+    void click(int x, int y) {
+        const unsigned long child = pv::test::editor_child_of(parent_.window());
+        parent_.send_motion(child, x, y);
+        run(30);
+        parent_.send_button(child, x, y, 1, true);
+        run(30);
+        parent_.send_button(child, x, y, 1, false);
+        run(30);
+    }
+
+    // Runs until the window shows what `ready` looks for (at most 20 s on a loaded machine), and
+    // keeps that screenshot.
+    Image run_until(const std::function<bool(const Image&)>& ready, const std::string& name) {
+        Image img;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        do {
+            run(50);
+            img = parent_.screenshot();
+        } while (!ready(img) && std::chrono::steady_clock::now() < end);
+        img.write_png(artefact_path(name));
+        return img;
+    }
+
+private:
+    static constexpr uint32_t BLOCK = 512;
+    Host host_;
+    std::unique_ptr<Library> library_;
+    std::unique_ptr<Instance> instance_;
+    const clap_plugin* p_ = nullptr;
+    const clap_plugin_gui* gui_ = nullptr;
+    X11Parent parent_{1000, 600};
+    InputEvents events_;
+    bool open_ = false;
+    uint64_t sample_ = 0;
+    uint32_t seed_ = 1;
+};
+
+// Band 1 a bell, band 3 a low shelf on the mid channel, band 6 a dynamic high shelf on the side
+// channel, its threshold at the bottom so that the test signal moves it.
+void three_bands(Rig& rig) {
+    rig.set("en_1", 1);
+    rig.set("freq_1", freq_n(1000));
+    rig.set("gain_1", db18_n(6));
+    rig.set("q_1", q_n(1.4));
+    rig.set("en_3", 1);
+    rig.set("freq_3", freq_n(150));
+    rig.set("gain_3", db18_n(-4));
+    rig.set("q_3", q_n(0.8));
+    rig.set("shape_3", 1); // CLAP values of choices are their indices
+    rig.set("mode_3", 1);
+    rig.set("en_6", 1);
+    rig.set("freq_6", freq_n(6000));
+    rig.set("gain_6", db18_n(3));
+    rig.set("q_6", q_n(0.9));
+    rig.set("shape_6", 2);
+    rig.set("mode_6", 2);
+    rig.set("dyn_6", db18_n(-6));
+    rig.set("thresh_6", 0);
+}
+
+// The editor open with the three bands, a fifth of a second of the signal through it.
+class GraphWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(xvfb().ok()) << xvfb().error();
+        ASSERT_TRUE(rig.open());
+        three_bands(rig);
+        rig.run(200);
+    }
+    Rig rig;
+};
+
+TEST_F(GraphWindow, TheEqViewWithThreeBandsOneSelectedOneDynamic) {
+    // Select band 1 by a click on its handle; its ring shows once the click has been handled,
+    // the meter once the signal has reached it.
+    const int hx = static_cast<int>(x_of(1000)), hy = static_cast<int>(y_of(6));
+    rig.click(hx, hy);
+    const Image img = rig.run_until(
+        [&](const Image& i) {
+            return near(i.at(hx + 10, hy), {255, 255, 255}, 60) &&
+                   i.at(879, 447) == Rgb{101, 163, 13};
+        },
+        "graph_eq_view.png");
+
+    auto expect = [&](int x, int y, Rgb want, int tolerance, const char* what) {
+        EXPECT_TRUE(near(img.at(x, y), want, tolerance))
+            << what << " at " << x << ", " << y << ": " << img.at(x, y);
+    };
+    // The meter strip: its background beside the bars, a low segment lit green by the signal
+    // (about -7 dB; the lowest two lie under the 20k label), the top one unlit.
+    expect(873, 300, {12, 14, 18}, 0, "meter strip");
+    expect(879, 447, {101, 163, 13}, 0, "third left segment");
+    expect(892, 447, {101, 163, 13}, 0, "third right segment");
+    expect(879, 58, {24, 28, 34}, 0, "top left segment");
+    // The graph background, clear of grids, spectra and curve.
+    expect(350, 60, {14, 16, 21}, 0, "graph background");
+    // The handles in their stereo modes' colours: the mid band green, the side band blue, the
+    // selected stereo band amber inside a white ring.
+    expect(static_cast<int>(x_of(150)), static_cast<int>(y_of(-4)), {74, 222, 128}, 0,
+           "mid band's handle");
+    expect(static_cast<int>(x_of(6000)), static_cast<int>(y_of(3)), {56, 189, 248}, 0,
+           "side band's handle");
+    expect(hx, hy, {250, 204, 21}, 0, "selected handle");
+    expect(hx + 10, hy, {255, 255, 255}, 60, "the selection ring");
+    // The band card's frame, just above its bottom edge at the window's centre less 14.
+    expect(436, 462, {24, 27, 34}, 3, "card frame");
+}
+
+TEST_F(GraphWindow, TheHistoryViewAfterSecondsOfATestSignal) {
+    rig.click(static_cast<int>(pv::test::view_label_centre("History")), 18);
+    // A row every second frame, 140 rows from top (oldest) to bottom (newest): after three
+    // seconds the lower rows show the signal. The 1 kHz tone's column is band 54 of 96.
+    rig.run(3000);
+    const int tone_x = static_cast<int>(54.5 * 872.0 / 96.0), low_y = 420;
+    const Image img = rig.run_until(
+        [&](const Image& i) {
+            const Rgb c = i.at(tone_x, low_y);
+            return c.r > c.b + 60;
+        },
+        "graph_history_view.png");
+    auto expect = [&](bool ok, int x, int y, const char* what) {
+        EXPECT_TRUE(ok) << what << " at " << x << ", " << y << ": " << img.at(x, y);
+    };
+    // The tone's recent cells are warm (amber to red), the noise's cool (blue), the rows from
+    // before the signal empty on the graph's background.
+    const Rgb tone = img.at(tone_x, low_y);
+    expect(tone.r > tone.g && tone.g > tone.b && tone.r > 100, tone_x, low_y, "the tone's cells");
+    const int noise_x = static_cast<int>(37.5 * 872.0 / 96.0); // about 300 Hz
+    const Rgb noise = img.at(noise_x, low_y);
+    expect(noise.b > noise.r + 10, noise_x, low_y, "the noise's cells");
+    expect(img.at(noise_x, 100) == Rgb{14, 16, 21}, noise_x, 100, "rows before the signal");
+    expect(img.at(873, 300) == Rgb{12, 14, 18}, 873, 300, "meter strip");
+    expect(img.at(879, 447) == Rgb{101, 163, 13}, 879, 447, "a lit segment");
+}
+
+} // namespace
