@@ -14,25 +14,16 @@
 #include "tests/platform/support/x11_fixture.h"
 #include "tools/clap_host/host.h"
 
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <span>
-#include <thread>
 
 namespace {
 
 using namespace pv::clap;
-using pv::clap_host::Host;
-using pv::clap_host::InputEvents;
-using pv::clap_host::Instance;
-using pv::clap_host::Library;
 using pv::clap_host::OutputEvents;
 using pv::test::Image;
 using pv::test::Rgb;
-using pv::test::X11Parent;
 using pv::test::xvfb;
 
 constexpr Rgb GREEN{74, 222, 128};
@@ -135,131 +126,13 @@ int count_colour(const Image& img, Rgb colour, int x0, int y0, int x1, int y1) {
     return n;
 }
 
-// The editor in the test's parent window, with the host's loop turned by hand.
-class CardWindow {
-public:
-    CardWindow() {
-        std::string error;
-        library_ = Library::open(PV_PLUGIN_LIBRARY, error);
-        EXPECT_TRUE(library_) << error;
-        if (!library_)
-            return;
-        instance_ = std::make_unique<Instance>(*library_, host_, PV_CLAP_ID);
-        p_ = instance_->plugin();
-        gui_ = instance_->extension<clap_plugin_gui>(CLAP_EXT_GUI);
-        display_ = XOpenDisplay(xvfb().display().c_str());
-        if (!p_ || !gui_ || !display_ || !gui_->create(p_, "x11", false))
-            return;
-        clap_window window{};
-        window.api = "x11";
-        window.x11 = parent_.window();
-        if (!gui_->set_parent(p_, &window))
-            return;
-        pump(6);
-        child_ = pv::test::editor_child_of(parent_.window());
-    }
-    ~CardWindow() {
-        if (gui_ && p_)
-            gui_->destroy(p_);
-        if (display_)
-            XCloseDisplay(display_);
-    }
-
-    bool ok() const { return child_ != 0; }
-
-    // Turns of the host's loop, a little apart, so that the editor draws what came in.
-    void pump(int turns = 5) {
-        for (int i = 0; i < turns; ++i) {
-            host_.run_loop_once(p_);
-            std::this_thread::sleep_for(std::chrono::milliseconds(8));
-        }
-    }
-
-    // Host changes, as automation sends them: CLAP values (enum values are indices).
-    void set(std::span<const std::pair<const char*, double>> values) {
-        InputEvents in;
-        for (const auto& [id, value] : values)
-            in.param_value(0, pv::param_hash(id), value);
-        instance_->params()->flush(p_, in.clap(), nullptr);
-        pump();
-    }
-
-    void move(Spot s) {
-        parent_.send_motion(child_, s.x, s.y);
-        pump(2);
-    }
-    void click(Spot s) {
-        move(s);
-        parent_.send_button(child_, s.x, s.y, 1, true);
-        pump(3);
-        parent_.send_button(child_, s.x, s.y, 1, false);
-        pump(3);
-    }
-    void double_click(Spot s) {
-        move(s);
-        for (int i = 0; i < 2; ++i) {
-            parent_.send_button(child_, s.x, s.y, 1, true);
-            pump(1);
-            parent_.send_button(child_, s.x, s.y, 1, false);
-            pump(1);
-        }
-        pump(2);
-    }
-    // One wheel notch away from the user: X button 4.
-    void wheel_up(Spot s) {
-        move(s);
-        parent_.send_button(child_, s.x, s.y, 4, true);
-        parent_.send_button(child_, s.x, s.y, 4, false);
-        pump(3);
-    }
-    // Press at `from`, move by `dy` in `steps` motions, release.
-    void drag(Spot from, int dy, int steps) {
-        move(from);
-        parent_.send_button(child_, from.x, from.y, 1, true);
-        pump(3);
-        for (int i = 1; i <= steps; ++i)
-            move({from.x, from.y + dy * i / steps});
-        parent_.send_button(child_, from.x, from.y + dy, 1, false);
-        pump(3);
-    }
-    void key(KeySym sym) {
-        for (bool press : {true, false}) {
-            XEvent ev{};
-            ev.xkey.type = press ? KeyPress : KeyRelease;
-            ev.xkey.display = display_;
-            ev.xkey.window = child_;
-            ev.xkey.root = DefaultRootWindow(display_);
-            ev.xkey.keycode = XKeysymToKeycode(display_, sym);
-            ev.xkey.same_screen = True;
-            XSendEvent(display_, child_, True, press ? KeyPressMask : KeyReleaseMask, &ev);
-            XSync(display_, False);
-            pump(2);
-        }
-    }
-
-    // What the plug-in has told the host since the last call, as a host's flush collects it.
-    std::vector<OutputEvents::Event> received() {
-        OutputEvents out;
-        instance_->params()->flush(p_, nullptr, out.clap());
-        return out.events();
-    }
-
-    Image screenshot(const std::string& name) {
-        pump(4);
-        Image img = parent_.screenshot();
-        img.write_png(pv::test::artefact_path(name));
-        return img;
-    }
-
-private:
-    X11Parent parent_{1000, 600};
-    Host host_;
-    std::unique_ptr<Library> library_;
-    std::unique_ptr<Instance> instance_;
-    const clap_plugin* p_ = nullptr;
-    const clap_plugin_gui* gui_ = nullptr;
-    Display* display_ = nullptr;
-    Window child_ = 0;
+// The rig's events at a spot.
+struct Card {
+    pv::test::EditorWindowRig rig;
+    void click(Spot s) { rig.click(s.x, s.y); }
+    void double_click(Spot s) { rig.double_click(s.x, s.y); }
+    void wheel_up(Spot s) { rig.wheel(s.x, s.y, 1); }
+    void drag(Spot from, int dy, int steps) { rig.drag(from.x, from.y, 0, dy, steps); }
 };
 
 // One complete gesture on `id` with these values, as a host records it.
@@ -289,23 +162,24 @@ void expect_edits(const std::vector<OutputEvents::Event>& events,
 TEST(BandCardWindow, EveryControlOfTheCardAnswersRealPointerAndKeyEvents) {
     ASSERT_TRUE(xvfb().ok()) << xvfb().error();
     const CardLayout at = card_layout();
-    CardWindow w;
-    ASSERT_TRUE(w.ok());
-    w.set(LOW_CUT_MID);
+    Card w;
+    ASSERT_TRUE(w.rig.open());
+    for (const auto& [id, value] : LOW_CUT_MID)
+        w.rig.set(id, value);
     w.click(at.grab);
     // Grab: band 1 on at 1000 Hz, -3.5 dB and Q 4.
     const double q_grab = pv::test::q_normalized(4.0);
     const double gain_grab = pv::test::db_normalized(-3.5);
-    expect_edits(w.received(), {{"en_1", 1.0},
-                                {"freq_1", pv::test::freq_normalized(1000.0)},
-                                {"gain_1", gain_grab},
-                                {"q_1", q_grab}});
+    expect_edits(w.rig.received(), {{"en_1", 1.0},
+                                    {"freq_1", pv::test::freq_normalized(1000.0)},
+                                    {"gain_1", gain_grab},
+                                    {"q_1", q_grab}});
 
-    w.move({450, 200}); // off Grab, whose hover text would cover the bar
+    w.rig.move(450, 200); // off Grab, whose hover text would cover the bar
 
     // The card: green (Mid) title, shape icon and FREQ, GAIN and Q arcs, the amber DYN arc, and
     // four dials where the headless layout has them.
-    Image img = w.screenshot("band_card_low_cut_mid.png");
+    Image img = w.rig.screenshot("band_card_low_cut_mid.png");
     const int top = at.gain.y - 60, bottom = at.gain.y + 50;
     EXPECT_GT(count_colour(img, GREEN, 80, top, 760, bottom), 100);
     EXPECT_GT(count_colour(img, AMBER, at.q.x + 20, top, at.q.x + 120, bottom), 20);
@@ -319,7 +193,7 @@ TEST(BandCardWindow, EveryControlOfTheCardAnswersRealPointerAndKeyEvents) {
 
     // GAIN: an 80-pixel upward drag is one gesture of values rising by 0.0045 a point.
     w.drag(at.gain, -80, 4);
-    const std::vector<OutputEvents::Event> drag = w.received();
+    const std::vector<OutputEvents::Event> drag = w.rig.received();
     ASSERT_GE(drag.size(), 3u);
     EXPECT_EQ(drag.front().type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
     EXPECT_EQ(drag.back().type, CLAP_EVENT_PARAM_GESTURE_END);
@@ -331,17 +205,17 @@ TEST(BandCardWindow, EveryControlOfTheCardAnswersRealPointerAndKeyEvents) {
         last = drag[i].value;
     }
     EXPECT_NEAR(last, gain_grab + 80 * 0.0045, 1e-5);
-    img = w.screenshot("band_card_after_gain_drag.png");
+    img = w.rig.screenshot("band_card_after_gain_drag.png");
     EXPECT_GT(
         count_colour(img, GREEN, at.gain.x - 30, at.gain.y - 30, at.gain.x + 30, at.gain.y + 30),
         lit_before + 20);
 
     // Q: a wheel notch (50 points) steps by 0.04; a double click goes back to 1.0.
     w.wheel_up(at.q);
-    expect_gesture(w.received(), "q_1", {q_grab + 0.04});
+    expect_gesture(w.rig.received(), "q_1", {q_grab + 0.04});
     // DYN answers the wheel alike (FREQ below, once the title no longer matters).
     w.wheel_up(at.dyn);
-    expect_gesture(w.received(), "dyn_1", {0.5 + 0.04});
+    expect_gesture(w.rig.received(), "dyn_1", {0.5 + 0.04});
     const double q_default = pv::test::q_normalized(1.0);
     // The toolkit's double-click time is real time: on a machine too busy to keep two clicks
     // within it they are two clicks, two empty gestures, and the double click is tried again.
@@ -350,7 +224,7 @@ TEST(BandCardWindow, EveryControlOfTheCardAnswersRealPointerAndKeyEvents) {
     for (int attempt = 0; attempt < 3 && std::none_of(reset.begin(), reset.end(), is_value);
          ++attempt) {
         w.double_click(at.q);
-        reset = w.received();
+        reset = w.rig.received();
     }
     // Empty gestures of single clicks, then the reset's gesture, which ends the list.
     const auto value = std::find_if(reset.begin(), reset.end(), is_value);
@@ -360,40 +234,40 @@ TEST(BandCardWindow, EveryControlOfTheCardAnswersRealPointerAndKeyEvents) {
 
     // The choices, the slope toggle and the exclusive solo (CLAP carries an enum's index).
     w.click(at.side);
-    expect_edits(w.received(), {{"mode_1", 2.0}});
+    expect_edits(w.rig.received(), {{"mode_1", 2.0}});
     w.click(at.transient);
-    expect_edits(w.received(), {{"split_1", 1.0}});
+    expect_edits(w.rig.received(), {{"split_1", 1.0}});
     w.click(at.slope);
-    expect_edits(w.received(), {{"slope_1", 1.0}});
+    expect_edits(w.rig.received(), {{"slope_1", 1.0}});
     w.click(at.solo);
-    expect_edits(w.received(), {{"solo_1", 1.0}});
-    img = w.screenshot("band_card_side_soloed.png");
+    expect_edits(w.rig.received(), {{"solo_1", 1.0}});
+    img = w.rig.screenshot("band_card_side_soloed.png");
     EXPECT_GT(count_colour(img, BLUE, 80, top, 760, bottom), 100);
     EXPECT_EQ(count_colour(img, GREEN, 80, top, 760, bottom), 0);
 
     // The shape popup: Bell.
     w.click(at.combo);
     w.click(at.bell_row);
-    expect_edits(w.received(), {{"shape_1", 0.0}});
+    expect_edits(w.rig.received(), {{"shape_1", 0.0}});
 
     // The typed frequency: into the field, the old text ("1000.0") out, 440 in, Enter.
     w.click(at.freq_button);
     w.click(at.freq_button);
-    w.key(XK_End);
+    w.rig.key(XK_End);
     for (int i = 0; i < 6; ++i)
-        w.key(XK_BackSpace);
-    for (KeySym k : {XK_4, XK_4, XK_0})
-        w.key(k);
-    EXPECT_TRUE(w.received().empty());
-    w.key(XK_Return);
-    expect_edits(w.received(), {{"freq_1", pv::test::freq_normalized(440.0)}});
+        w.rig.key(XK_BackSpace);
+    for (unsigned long k : {XK_4, XK_4, XK_0})
+        w.rig.key(k);
+    EXPECT_TRUE(w.rig.received().empty());
+    w.rig.key(XK_Return);
+    expect_edits(w.rig.received(), {{"freq_1", pv::test::freq_normalized(440.0)}});
     w.wheel_up(at.freq);
-    expect_gesture(w.received(), "freq_1", {pv::test::freq_normalized(440.0) + 0.04});
+    expect_gesture(w.rig.received(), "freq_1", {pv::test::freq_normalized(440.0) + 0.04});
 
     // Delete: solo off, then the band off; the card goes.
     w.click(at.delete_band);
-    expect_edits(w.received(), {{"solo_1", 0.0}, {"en_1", 0.0}});
-    img = w.screenshot("band_card_deleted.png");
+    expect_edits(w.rig.received(), {{"solo_1", 0.0}, {"en_1", 0.0}});
+    img = w.rig.screenshot("band_card_deleted.png");
     EXPECT_TRUE(colour_blobs(img, KNOB_DISC, 80, top, 760, bottom).empty());
 }
 
