@@ -27,7 +27,11 @@ function(pv_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  set(properties)
+  if(PV_TEST_ENVIRONMENT)
+    set(properties PROPERTIES ENVIRONMENT "${PV_TEST_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${properties})
 endfunction()
 
 # pv_library_files(name FILES a.cpp b.cpp [PUBLIC_LIBS ...] [PRIVATE_LIBS ...]) builds the named

@@ -12,8 +12,9 @@ add_library(palvorin_eq MODULE ${CMAKE_SOURCE_DIR}/cmake/module.cpp)
 target_link_libraries(palvorin_eq PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${PV_PLUGIN_PARTS}>")
 target_link_options(palvorin_eq PRIVATE
   -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/exports.map -Wl,--no-undefined)
-if(NOT PV_SANITIZE)
-  # A host may carry another libstdc++; ours stays inside the plug-in.
+if(NOT PV_SANITIZE AND NOT PV_TSAN)
+  # A host may carry another libstdc++; ours stays inside the plug-in. The sanitizer builds
+  # share the test host's, so that the runtime sees one set of its locks and allocations.
   target_link_options(palvorin_eq PRIVATE -static-libstdc++ -static-libgcc)
 endif()
 set_target_properties(palvorin_eq PROPERTIES PREFIX "" OUTPUT_NAME "palvorin_eq")

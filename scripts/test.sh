@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: first under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the optimised build, whose CTest summary ends the output.
+# UndefinedBehaviorSanitizer, then under ThreadSanitizer (where the stress tests keep every thread
+# busy at once), then the optimised build, whose CTest summary ends the output.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -23,6 +24,14 @@ cmake -S "$root" -B "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DPV_WERROR=
   -DPV_SANITIZE=ON -DPV_BUILD_BENCH=OFF >/dev/null
 cmake --build "$root/build/sanitize" -j"$jobs"
 ctest --test-dir "$root/build/sanitize" -j"$jobs" --output-on-failure --timeout 300
+
+# ThreadSanitizer cannot share a build with AddressSanitizer: a third build. Its tests get their
+# TSAN_OPTIONS (stop at the first report, system-library suppressions) from CTest.
+echo "== thread sanitizer build =="
+cmake -S "$root" -B "$root/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPV_WERROR=ON \
+  -DPV_TSAN=ON -DPV_BUILD_BENCH=OFF >/dev/null
+cmake --build "$root/build/tsan" -j"$jobs"
+ctest --test-dir "$root/build/tsan" -j"$jobs" --output-on-failure --timeout 300
 
 if [ -x "$root/scripts/fuzz.sh" ]; then
   echo "== fuzzing =="

@@ -65,6 +65,13 @@ uint64_t EditorHost::frame_count() const {
     return frames_;
 }
 
+std::optional<platform::UiContext::Clock::time_point> EditorHost::repaint_deadline() const {
+    std::lock_guard lock(mutex_);
+    if (!window_)
+        return std::nullopt;
+    return window_->repaint_deadline();
+}
+
 std::string EditorHost::last_error() const {
     std::lock_guard lock(mutex_);
     return last_error_;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace pv::platform {
@@ -61,6 +62,10 @@ public:
     unsigned long window_id() const;
     uint64_t frame_count() const;
     std::string last_error() const;
+    // When the open window's next frame is due without input (none while closed or before the
+    // first frame), so that a host or a test that turns the run loop itself knows when a turn
+    // is owed a frame.
+    std::optional<platform::UiContext::Clock::time_point> repaint_deadline() const;
 
     // Runs one frame now (tests and hosts that drive frames themselves). No-op while closed.
     void run_frame();

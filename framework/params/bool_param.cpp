@@ -1,6 +1,5 @@
 #include "framework/params/bool_param.h"
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -8,23 +7,22 @@
 
 namespace pv {
 
-BoolParameter::BoolParameter(std::string name, bool default_value)
-    : Parameter(ParamKind::bool_param, std::move(name)), default_value_(default_value),
-      value_(default_value), unmod_value_(default_value), normalized_(default_value ? 1.0f : 0.0f),
-      unmod_normalized_(default_value ? 1.0f : 0.0f) {}
+namespace {
 
-void BoolParameter::update_current() {
-    const float offset = modulation_.load(std::memory_order_relaxed);
-    const float unmod_n = unmod_normalized_.load(std::memory_order_relaxed);
-    const float n = offset == 0.0f ? unmod_n : std::clamp(unmod_n + offset, 0.0f, 1.0f);
-    normalized_.store(n, std::memory_order_relaxed);
-    value_.store(n > 0.5f, std::memory_order_relaxed);
+// Off and on as a plain value and its normalized value, which are the same numbers.
+constexpr float on_off(bool on) {
+    return on ? 1.0f : 0.0f;
 }
 
+} // namespace
+
+BoolParameter::BoolParameter(std::string name, bool default_value)
+    : Parameter(ParamKind::bool_param, std::move(name),
+                {on_off(default_value), on_off(default_value)}),
+      default_value_(default_value) {}
+
 void BoolParameter::set_plain(bool on) {
-    unmod_value_.store(on, std::memory_order_relaxed);
-    unmod_normalized_.store(on ? 1.0f : 0.0f, std::memory_order_relaxed);
-    update_current();
+    store_unmodulated({on_off(on), on_off(on)});
 }
 
 void BoolParameter::set_normalized(float normalized) {

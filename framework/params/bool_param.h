@@ -1,7 +1,6 @@
 #pragma once
 // An on/off parameter: normalized 0 or 1, above 0.5 means on. Thread rules as in parameter.h.
 
-#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,9 +15,9 @@ public:
 
     bool default_value() const { return default_value_; }
     // Current value, modulation included: what the engine reads.
-    bool plain() const { return value_.load(std::memory_order_relaxed); }
+    bool plain() const { return current().plain != 0.0f; }
     bool value() const { return plain(); }
-    bool unmodulated_plain() const { return unmod_value_.load(std::memory_order_relaxed); }
+    bool unmodulated_plain() const { return unmodulated().plain != 0.0f; }
 
     // Sets the unmodulated value (a state load); the current value follows.
     void set_plain(bool on);
@@ -27,12 +26,6 @@ public:
     std::string_view unit() const override { return {}; }
     uint32_t step_count() const override { return 1; }
     float default_normalized() const override { return default_value_ ? 1.0f : 0.0f; }
-    float normalized() const override { return normalized_.load(std::memory_order_relaxed); }
-    float unmodulated_normalized() const override {
-        return unmod_normalized_.load(std::memory_order_relaxed);
-    }
-    double plain_value() const override { return plain() ? 1.0 : 0.0; }
-    double unmodulated_plain_value() const override { return unmodulated_plain() ? 1.0 : 0.0; }
     double plain_of_normalized(float normalized) const override {
         return normalized > 0.5f ? 1.0 : 0.0;
     }
@@ -43,13 +36,7 @@ public:
     std::optional<float> normalized_of_text(std::string_view text) const override;
 
 private:
-    void update_current() override;
-
     bool default_value_;
-    std::atomic<bool> value_;
-    std::atomic<bool> unmod_value_;
-    std::atomic<float> normalized_;
-    std::atomic<float> unmod_normalized_;
 };
 
 } // namespace pv

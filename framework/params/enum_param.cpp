@@ -8,13 +8,28 @@
 
 namespace pv {
 
+namespace {
+
+// index / (count - 1), the index clamped into range; 0 for a single variant.
+float fraction_of(int32_t index, std::size_t count) {
+    const auto last = static_cast<int32_t>(count) - 1;
+    if (last <= 0)
+        return 0.0f;
+    return static_cast<float>(std::clamp(index, 0, last)) / static_cast<float>(last);
+}
+
+int32_t clamp_index(int32_t index, std::size_t count) {
+    return std::clamp(index, 0, static_cast<int32_t>(count) - 1);
+}
+
+} // namespace
+
 EnumParameter::EnumParameter(std::string name, std::span<const EnumVariant> variants,
                              int32_t default_index)
-    : Parameter(ParamKind::enum_param, std::move(name)), variants_(variants),
-      default_index_(std::clamp(default_index, 0, static_cast<int32_t>(variants.size()) - 1)),
-      index_(default_index_), unmod_index_(default_index_),
-      normalized_(normalized_of_index(default_index_)),
-      unmod_normalized_(normalized_of_index(default_index_)) {}
+    : Parameter(ParamKind::enum_param, std::move(name),
+                {static_cast<float>(clamp_index(default_index, variants.size())),
+                 fraction_of(default_index, variants.size())}),
+      variants_(variants), default_index_(clamp_index(default_index, variants.size())) {}
 
 int32_t EnumParameter::index_of(float normalized) const {
     const int32_t last = variant_count() - 1;
@@ -25,10 +40,7 @@ int32_t EnumParameter::index_of(float normalized) const {
 }
 
 float EnumParameter::normalized_of_index(int32_t index) const {
-    const int32_t last = variant_count() - 1;
-    if (last <= 0)
-        return 0.0f;
-    return static_cast<float>(std::clamp(index, 0, last)) / static_cast<float>(last);
+    return fraction_of(index, variants_.size());
 }
 
 float EnumParameter::normalized_of_plain(double plain) const {
@@ -38,25 +50,9 @@ float EnumParameter::normalized_of_plain(double plain) const {
     return normalized_of_index(static_cast<int32_t>(std::round(std::clamp(plain, 0.0, last))));
 }
 
-void EnumParameter::update_current() {
-    const float offset = modulation_.load(std::memory_order_relaxed);
-    if (offset == 0.0f) {
-        index_.store(unmod_index_.load(std::memory_order_relaxed), std::memory_order_relaxed);
-        normalized_.store(unmod_normalized_.load(std::memory_order_relaxed),
-                          std::memory_order_relaxed);
-        return;
-    }
-    const float n =
-        std::clamp(unmod_normalized_.load(std::memory_order_relaxed) + offset, 0.0f, 1.0f);
-    normalized_.store(n, std::memory_order_relaxed);
-    index_.store(index_of(n), std::memory_order_relaxed);
-}
-
 void EnumParameter::set_index(int32_t index) {
-    const int32_t i = std::clamp(index, 0, variant_count() - 1);
-    unmod_index_.store(i, std::memory_order_relaxed);
-    unmod_normalized_.store(normalized_of_index(i), std::memory_order_relaxed);
-    update_current();
+    const int32_t i = clamp_index(index, variants_.size());
+    store_unmodulated({static_cast<float>(i), normalized_of_index(i)});
 }
 
 void EnumParameter::set_normalized(float normalized) {

@@ -2,7 +2,6 @@
 // A choice parameter over a fixed list of variants addressed by index; normalized value
 // index / (count - 1). Thread rules as in parameter.h.
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -28,9 +27,9 @@ public:
     int32_t default_index() const { return default_index_; }
 
     // Current index, modulation included: what the engine reads.
-    int32_t plain() const { return index_.load(std::memory_order_relaxed); }
+    int32_t plain() const { return static_cast<int32_t>(current().plain); }
     int32_t index() const { return plain(); }
-    int32_t unmodulated_plain() const { return unmod_index_.load(std::memory_order_relaxed); }
+    int32_t unmodulated_plain() const { return static_cast<int32_t>(unmodulated().plain); }
     template <typename E>
     E get() const {
         return static_cast<E>(plain());
@@ -47,12 +46,6 @@ public:
     std::string_view unit() const override { return {}; }
     uint32_t step_count() const override { return static_cast<uint32_t>(variants_.size() - 1); }
     float default_normalized() const override { return normalized_of_index(default_index_); }
-    float normalized() const override { return normalized_.load(std::memory_order_relaxed); }
-    float unmodulated_normalized() const override {
-        return unmod_normalized_.load(std::memory_order_relaxed);
-    }
-    double plain_value() const override { return plain(); }
-    double unmodulated_plain_value() const override { return unmodulated_plain(); }
     double plain_of_normalized(float normalized) const override { return index_of(normalized); }
     float normalized_of_plain(double plain) const override;
     void set_normalized(float normalized) override;
@@ -61,14 +54,8 @@ public:
     std::optional<float> normalized_of_text(std::string_view text) const override;
 
 private:
-    void update_current() override;
-
     std::span<const EnumVariant> variants_;
     int32_t default_index_;
-    std::atomic<int32_t> index_;
-    std::atomic<int32_t> unmod_index_;
-    std::atomic<float> normalized_;
-    std::atomic<float> unmod_normalized_;
 };
 
 } // namespace pv

@@ -7,11 +7,11 @@
 namespace pv {
 
 FloatParameter::FloatParameter(FloatParamConfig c)
-    : Parameter(ParamKind::float_param, std::move(c.name)), range_(c.range), step_(c.step),
-      default_plain_(c.default_value), default_normalized_(range_.normalize(c.default_value)),
-      unit_(std::move(c.unit)), formatter_(c.formatter), smoother_(c.smoothing, c.smoothing_ms),
-      plain_(c.default_value), normalized_(default_normalized_), unmod_plain_(c.default_value),
-      unmod_normalized_(default_normalized_) {}
+    : Parameter(ParamKind::float_param, std::move(c.name),
+                {c.default_value, c.range.normalize(c.default_value)}),
+      range_(c.range), step_(c.step), default_plain_(c.default_value),
+      default_normalized_(range_.normalize(c.default_value)), unit_(std::move(c.unit)),
+      formatter_(c.formatter), smoother_(c.smoothing, c.smoothing_ms) {}
 
 float FloatParameter::plain_of(float normalized) const {
     const float x = range_.unnormalize(normalized);
@@ -20,37 +20,17 @@ float FloatParameter::plain_of(float normalized) const {
     return std::clamp(snap_to_step(x, step_), range_.min, range_.max);
 }
 
-void FloatParameter::store_unmodulated(float plain, float normalized) {
-    unmod_plain_.store(plain, std::memory_order_relaxed);
-    unmod_normalized_.store(normalized, std::memory_order_relaxed);
-    update_current();
-}
-
-void FloatParameter::update_current() {
-    const float offset = modulation_.load(std::memory_order_relaxed);
-    const float unmod_n = unmod_normalized_.load(std::memory_order_relaxed);
-    if (offset == 0.0f) { // no modulation gives back exactly the unmodulated value
-        plain_.store(unmod_plain_.load(std::memory_order_relaxed), std::memory_order_relaxed);
-        normalized_.store(unmod_n, std::memory_order_relaxed);
-        return;
-    }
-    const float n = std::clamp(unmod_n + offset, 0.0f, 1.0f);
-    const float x = plain_of(n);
-    plain_.store(x, std::memory_order_relaxed);
-    normalized_.store(n, std::memory_order_relaxed);
-}
-
 void FloatParameter::set_normalized(float normalized) {
     if (std::isnan(normalized))
         return;
     const float x = plain_of(normalized);
-    store_unmodulated(x, normalized_of(x));
+    store_unmodulated({x, normalized_of(x)});
 }
 
 void FloatParameter::load_plain(float plain) {
     if (std::isnan(plain))
         return;
-    store_unmodulated(plain, std::clamp(normalized_of(plain), 0.0f, 1.0f));
+    store_unmodulated({plain, std::clamp(normalized_of(plain), 0.0f, 1.0f)});
 }
 
 void FloatParameter::start_glide(float sample_rate) {

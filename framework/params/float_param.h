@@ -3,7 +3,6 @@
 // smoother. Thread rules as in parameter.h; `plain()` is what the engine reads (one atomic load)
 // and `next_smoothed()` what it advances once per sample (audio thread only).
 
-#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,8 +35,8 @@ public:
     const Formatter& formatter() const { return formatter_; }
 
     // Current plain value, modulation included: what the engine reads.
-    float plain() const { return plain_.load(std::memory_order_relaxed); }
-    float unmodulated_plain() const { return unmod_plain_.load(std::memory_order_relaxed); }
+    float plain() const { return current().plain; }
+    float unmodulated_plain() const { return unmodulated().plain; }
 
     // The mappings: normalized -> plain snaps to the step and clamps; plain -> normalized
     // clamps and does not snap.
@@ -64,12 +63,6 @@ public:
     std::string_view unit() const override { return unit_; }
     uint32_t step_count() const override { return 0; }
     float default_normalized() const override { return default_normalized_; }
-    float normalized() const override { return normalized_.load(std::memory_order_relaxed); }
-    float unmodulated_normalized() const override {
-        return unmod_normalized_.load(std::memory_order_relaxed);
-    }
-    double plain_value() const override { return plain(); }
-    double unmodulated_plain_value() const override { return unmodulated_plain(); }
     double plain_of_normalized(float normalized) const override { return plain_of(normalized); }
     float normalized_of_plain(double plain) const override {
         return normalized_of(static_cast<float>(plain));
@@ -80,9 +73,6 @@ public:
     std::optional<float> normalized_of_text(std::string_view text) const override;
 
 private:
-    void store_unmodulated(float plain, float normalized);
-    void update_current() override;
-
     FloatRange range_;
     float step_;
     float default_plain_;
@@ -90,10 +80,6 @@ private:
     std::string unit_;
     Formatter formatter_;
     Smoother smoother_;
-    std::atomic<float> plain_;
-    std::atomic<float> normalized_;
-    std::atomic<float> unmod_plain_;
-    std::atomic<float> unmod_normalized_;
 };
 
 } // namespace pv

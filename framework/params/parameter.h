@@ -5,12 +5,14 @@
 // Threads:
 // - value reads (plain_value, normalized, ...) : any thread, atomic loads, lock- and alloc-free.
 // - set_normalized, set_modulation             : any thread that applies a change (host main
-//   thread, audio thread between block pieces, editor thread for edits); lock- and alloc-free.
+//   thread, audio thread between block pieces, editor thread for edits), also several at once;
+//   lock- and alloc-free.
 // - start_glide, next_smoothed                 : audio thread only (see Smoother).
 // - reset_smoother                             : activation / state load under the plug-in lock.
 // - texts and text parsing                     : host and editor threads only (they allocate).
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,14 +39,14 @@ public:
     virtual float default_normalized() const = 0;
 
     // Current normalized value, modulation included.
-    virtual float normalized() const = 0;
+    float normalized() const { return current().normalized; }
     // What the host or the editor last set.
-    virtual float unmodulated_normalized() const = 0;
+    float unmodulated_normalized() const { return unmodulated().normalized; }
     float modulation() const;
 
     // Current plain value as a number: float value, 0 / 1, or variant index.
-    virtual double plain_value() const = 0;
-    virtual double unmodulated_plain_value() const = 0;
+    double plain_value() const { return current().plain; }
+    double unmodulated_plain_value() const { return unmodulated().plain; }
     // The plain value that a normalized value maps to (float with step snapping, 0 / 1, index).
     virtual double plain_of_normalized(float normalized) const = 0;
     // The normalized value of a plain number (inverse of the above, clamped; no snapping).
@@ -66,17 +68,60 @@ public:
     virtual std::optional<float> normalized_of_text(std::string_view text) const = 0;
 
 protected:
-    Parameter(ParamKind kind, std::string name) : kind_(kind), name_(std::move(name)) {}
+    // A plain value (the float value, 0 / 1, or the variant index) with its normalized value.
+    struct ValuePair {
+        float plain = 0.0f;
+        float normalized = 0.0f;
+    };
 
-    // Recomputes the current cells from the unmodulated ones and the offset.
-    virtual void update_current() = 0;
+    Parameter(ParamKind kind, std::string name, ValuePair initial)
+        : kind_(kind), name_(std::move(name)), unmodulated_(initial), current_(initial) {}
 
-    std::atomic<float> modulation_{0.0f}; // normalized units, 0 at first
+    ValuePair current() const { return current_.load(); }
+    ValuePair unmodulated() const { return unmodulated_.load(); }
+    // Sets the unmodulated pair; the current pair follows under the modulation offset.
+    void store_unmodulated(ValuePair value);
 
 private:
+    // Both values of a pair in one 64-bit cell, so that no reader sees halves of two writes.
+    class PairCell {
+    public:
+        explicit PairCell(ValuePair v) : bits_(pack(v)) {}
+        // Readers: one relaxed load.
+        ValuePair load() const { return unpack(bits_.load(std::memory_order_relaxed)); }
+        // Writers: sequentially consistent (see publish_current).
+        uint64_t bits() const { return bits_.load(); }
+        void store(ValuePair v) { bits_.store(pack(v)); }
+
+        static uint64_t pack(ValuePair v) {
+            return (uint64_t{std::bit_cast<uint32_t>(v.plain)} << 32) |
+                   uint64_t{std::bit_cast<uint32_t>(v.normalized)};
+        }
+        static ValuePair unpack(uint64_t bits) {
+            return {std::bit_cast<float>(static_cast<uint32_t>(bits >> 32)),
+                    std::bit_cast<float>(static_cast<uint32_t>(bits))};
+        }
+
+    private:
+        std::atomic<uint64_t> bits_;
+    };
+
+    // The current pair of an unmodulated pair and an offset: clamp(n + offset, 0, 1) and its
+    // plain value; an offset of 0 gives the unmodulated pair back unchanged.
+    ValuePair modulated(ValuePair unmodulated, float offset) const;
+    void publish_current();
+
     ParamKind kind_;
     std::string name_;
+    // Written by whichever thread applies a change (the editor, host automation, a state load)
+    // and by CLAP modulation: several writers. The current pair is derived from the other two by
+    // publish_current, so that the last writer always leaves it matching them.
+    PairCell unmodulated_;
+    std::atomic<float> modulation_{0.0f}; // normalized units, 0 at first
+    PairCell current_;
 };
+
+static_assert(std::atomic<uint64_t>::is_always_lock_free, "a pair is one lock-free load");
 
 inline float Parameter::modulation() const {
     return modulation_.load(std::memory_order_relaxed);
@@ -85,8 +130,13 @@ inline float Parameter::modulation() const {
 inline void Parameter::set_modulation(float offset) {
     if (offset != offset) // NaN
         return;
-    modulation_.store(offset, std::memory_order_relaxed);
-    update_current();
+    modulation_.store(offset);
+    publish_current();
+}
+
+inline void Parameter::store_unmodulated(ValuePair value) {
+    unmodulated_.store(value);
+    publish_current();
 }
 
 } // namespace pv

@@ -54,6 +54,8 @@ public:
 
     // Frames run so far, for tests and the closed-window rule.
     uint64_t frame_count() const { return frames_; }
+    // When the next frame is due without input: the repaint request of the last frame, if any.
+    std::optional<UiContext::Clock::time_point> repaint_deadline() const { return repaint_at_; }
     InputQueue& input() { return input_; }
 
 private:

@@ -118,7 +118,9 @@ struct Wrapped {
     const clap_plugin* plugin = nullptr;
     clap_plugin_descriptor descriptor{};
 
-    explicit Wrapped(bool with_editor = false) {
+    // `host_timers` false: a host without "clap.timer-support".
+    explicit Wrapped(bool with_editor = false, bool host_timers = true) {
+        host.offer_timer_support = host_timers;
         auto b = std::make_unique<FakeBinding>(with_editor);
         binding = b.get();
         plugin = create_plugin_instance(host.clap(), &descriptor, std::move(b));

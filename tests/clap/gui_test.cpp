@@ -2,12 +2,10 @@
 // in a window of the test's own private X server.
 
 #include "tests/clap/fake_binding.h"
+#include "tests/platform/support/wait_until.h"
 #include "tests/platform/support/x11_fixture.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -88,74 +86,57 @@ TEST(ClapGui, AnswersWithoutAWindow) {
     gui.suggest_title(p, "title");
 }
 
-// The window's frames run on the host's timers; the editor's own size requests reach the host;
-// closing leaves nothing registered and a new window can be opened.
-TEST(ClapGui, WindowOnTheHostsRunLoop) {
+// The window's frames run on the host's timers, or on a thread of the editor's own for a host
+// without timer support; either way the editor's own size requests reach the host, and closing
+// leaves nothing registered and a new window can be opened.
+TEST(ClapGui, WindowOnTheHostsRunLoopOrOurOwn) {
     ASSERT_TRUE(xvfb().ok()) << xvfb().error();
     X11Parent parent(1200, 800);
     ASSERT_TRUE(parent.ok());
-    Wrapped w(true);
-    const clap_plugin_gui& gui = gui_of(w);
-    const clap_plugin* p = w.plugin;
+    for (const bool host_timers : {true, false}) {
+        SCOPED_TRACE(host_timers ? "host timers" : "no timer support");
+        Wrapped w(true, host_timers);
+        const clap_plugin_gui& gui = gui_of(w);
+        const clap_plugin* p = w.plugin;
+        pv::gui::EditorHost& editor = *w.binding->editor_host;
+        // The editor asks for its next frame at once, so every turn of the host's loop runs one;
+        // the frames of our own thread are waited for.
+        const auto frames_run = [&](uint64_t n) {
+            const uint64_t until = editor.frame_count() + n;
+            if (host_timers) {
+                for (uint64_t i = 0; i < n; ++i) {
+                    w.host.run_loop_once(p);
+                }
+            }
+            return pv::test::wait_until([&] { return editor.frame_count() >= until; });
+        };
 
-    ASSERT_TRUE(gui.create(p, "x11", false));
-    clap_window window{};
-    window.api = "x11";
-    window.x11 = parent.window();
-    ASSERT_TRUE(gui.set_parent(p, &window)) << w.binding->editor_host->last_error();
-    EXPECT_TRUE(w.binding->editor_host->is_open());
-    EXPECT_FALSE(w.host.timers().empty());
-    EXPECT_FALSE(gui.create(p, "x11", false)); // one window at a time
-    EXPECT_FALSE(gui.set_scale(p, 2.0));
+        ASSERT_TRUE(gui.create(p, "x11", false));
+        clap_window window{};
+        window.api = "x11";
+        window.x11 = parent.window();
+        ASSERT_TRUE(gui.set_parent(p, &window)) << editor.last_error();
+        EXPECT_TRUE(editor.is_open());
+        EXPECT_EQ(w.host.timers().empty(), !host_timers);
+        EXPECT_EQ(w.host.fds().empty(), !host_timers);
+        EXPECT_FALSE(gui.create(p, "x11", false)); // one window at a time
+        EXPECT_FALSE(gui.set_scale(p, 2.0));
+        EXPECT_TRUE(frames_run(4));
 
-    const uint64_t frames = w.binding->editor_host->frame_count();
-    for (int i = 0; i < 4; ++i) {
-        w.host.run_loop_once(p);
+        w.binding->window_state->set_requested_size(pv::WindowSize{1000, 600});
+        EXPECT_TRUE(frames_run(2)); // the request is taken after a frame
+        const auto resizes = w.host.resize_requests();
+        ASSERT_FALSE(resizes.empty());
+        EXPECT_EQ(resizes.back(), (std::pair<uint32_t, uint32_t>{1000, 600}));
+
+        gui.destroy(p);
+        EXPECT_FALSE(editor.is_open());
+        EXPECT_TRUE(w.host.timers().empty());
+        EXPECT_TRUE(w.host.fds().empty());
+        ASSERT_TRUE(gui.create(p, "x11", false));
+        ASSERT_TRUE(gui.set_parent(p, &window));
+        // Destroying the instance with the window open closes it first.
     }
-    EXPECT_GT(w.binding->editor_host->frame_count(), frames);
-
-    w.binding->window_state->set_requested_size(pv::WindowSize{1000, 600});
-    for (int i = 0; i < 4; ++i) {
-        w.host.run_loop_once(p);
-    }
-    const auto resizes = w.host.resize_requests();
-    ASSERT_FALSE(resizes.empty());
-    EXPECT_EQ(resizes.back(), (std::pair<uint32_t, uint32_t>{1000, 600}));
-
-    gui.destroy(p);
-    EXPECT_FALSE(w.binding->editor_host->is_open());
-    EXPECT_TRUE(w.host.timers().empty());
-    EXPECT_TRUE(w.host.fds().empty());
-    ASSERT_TRUE(gui.create(p, "x11", false));
-    ASSERT_TRUE(gui.set_parent(p, &window));
-    // Destroying the instance with the window open closes it first.
-}
-
-// A host without timer support: the editor runs its frames on a thread of its own.
-TEST(ClapGui, WindowWithoutHostTimers) {
-    ASSERT_TRUE(xvfb().ok()) << xvfb().error();
-    X11Parent parent(1000, 600);
-    ASSERT_TRUE(parent.ok());
-    auto binding = std::make_unique<FakeBinding>(true);
-    FakeBinding* b = binding.get();
-    pv::clap_host::Host host;
-    host.offer_timer_support = false;
-    clap_plugin_descriptor descriptor{};
-    const clap_plugin* p = create_plugin_instance(host.clap(), &descriptor, std::move(binding));
-    ASSERT_TRUE(p->init(p));
-    const auto* gui = static_cast<const clap_plugin_gui*>(p->get_extension(p, CLAP_EXT_GUI));
-    ASSERT_NE(gui, nullptr);
-    clap_window window{};
-    window.api = "x11";
-    window.x11 = parent.window();
-    ASSERT_TRUE(gui->set_parent(p, &window));
-    EXPECT_TRUE(host.timers().empty());
-    EXPECT_TRUE(host.fds().empty());
-    for (int i = 0; i < 200 && b->editor_host->frame_count() == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_GT(b->editor_host->frame_count(), 0u);
-    p->destroy(p);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -394,6 +395,76 @@ TEST(ClapHost, BellGainAtItsCentre) {
         results.push_back(std::move(output));
     }
     EXPECT_EQ(results[0], results[1]);
+}
+
+// A host that deactivates and activates again at another rate: band 4's +6 dB bell stays at
+// 1 kHz, designed for the rate of the latest activation.
+TEST(ClapHost, ReactivationAtAnotherRateMovesTheEngineToIt) {
+    Plugin p;
+    p.set("en_4", 1.0);
+    p.set("gain_4", (6.0 + 18.0) / 36.0);
+    for (double rate : {44100.0, 96000.0, 48000.0}) {
+        SCOPED_TRACE(rate);
+        ASSERT_TRUE(p.instance.activate(rate, 1, 4096));
+        ASSERT_TRUE(p.instance.start_processing());
+        AudioBuffers audio(2, 2, 4096, false);
+        for (uint32_t i = 0; i < 4096; ++i) {
+            const double t = static_cast<double>(i) / rate;
+            audio.input[0][i] = audio.input[1][i] =
+                static_cast<float>(0.25 * std::sin(2.0 * std::numbers::pi * 1000.0 * t));
+        }
+        audio.process(p.instance, nullptr, nullptr);
+        // The last 20 periods, long after the filter has settled.
+        const size_t from = 4096 - static_cast<size_t>(std::lround(20.0 * rate / 1000.0));
+        const double gain_db =
+            20.0 * std::log10(rms(audio.output[0], from, 4096) / rms(audio.input[0], from, 4096));
+        EXPECT_NEAR(gain_db, 6.0, 0.05);
+        p.instance.deactivate();
+    }
+}
+
+// Band 1 as a bell at 100 Hz, Q 16, +18 dB, rung by an impulse, still rings a block later,
+// unless the host resets the plug-in or restarts processing in between: then silence in gives
+// silence out.
+TEST(ClapHost, ResetAndStartOfProcessingClearTheFilters) {
+    enum class Between { nothing, reset, restart };
+    struct Case {
+        const char* what;
+        Between between;
+    };
+    for (const Case c : {Case{"running on", Between::nothing}, Case{"reset", Between::reset},
+                         Case{"processing restarted", Between::restart}}) {
+        SCOPED_TRACE(c.what);
+        Plugin p;
+        p.set("en_1", 1.0);
+        p.set("freq_1", std::pow((100.0 - 20.0) / 19980.0, 0.25));
+        p.set("q_1", 1.0);
+        p.set("gain_1", 1.0);
+        ASSERT_TRUE(p.instance.activate(48000.0, 1, 512));
+        ASSERT_TRUE(p.instance.start_processing());
+        AudioBuffers impulse(2, 2, 512, false);
+        impulse.input[0][0] = impulse.input[1][0] = 1.0f;
+        impulse.process(p.instance, nullptr, nullptr);
+        if (c.between == Between::reset) {
+            p.instance.plugin()->reset(p.instance.plugin());
+        } else if (c.between == Between::restart) {
+            p.instance.stop_processing();
+            ASSERT_TRUE(p.instance.start_processing());
+        }
+        AudioBuffers silence(2, 2, 512, false);
+        silence.process(p.instance, nullptr, nullptr);
+        for (uint32_t ch = 0; ch < 2; ++ch) {
+            float peak = 0.0f;
+            for (float y : silence.output[ch]) {
+                peak = std::max(peak, std::abs(y));
+            }
+            if (c.between == Between::nothing) {
+                EXPECT_GT(peak, 1e-3f) << "channel " << ch; // still ringing, near 2e-3
+            } else {
+                EXPECT_EQ(peak, 0.0f) << "channel " << ch;
+            }
+        }
+    }
 }
 
 // Output gain at -6 dB has settled; bypass switched on at sample 100 is heard from there on:

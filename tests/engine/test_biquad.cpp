@@ -11,20 +11,24 @@
 namespace pv {
 namespace {
 
-// The cookbook sections, written apart from the engine in double precision, with the same clamps.
+// The cookbook sections, written apart from the engine with the same clamps: in double precision
+// as the reference, and in single precision in the order of the design, which shows what
+// rounding alone does to a response.
+template <class T>
 struct Raw {
-    double b0, b1, b2, a0, a1, a2;
+    T b0, b1, b2, a0, a1, a2;
 };
 
-Raw cookbook(int shape, double f, double q, double gain_db, double rate) {
-    const double fs = std::max(rate, 8000.0);
-    f = std::min(std::max(f, 15.0), 0.47 * fs);
-    q = std::min(std::max(q, 0.1), 24.0);
-    const double w = 2.0 * std::numbers::pi * f / fs;
-    const double c = std::cos(w);
-    const double al = std::sin(w) / (2.0 * q);
-    const double a = std::pow(10.0, gain_db / 40.0);
-    const double sa = 2.0 * std::sqrt(a) * al;
+template <class T>
+Raw<T> cookbook(int shape, T f, T q, T gain_db, T rate) {
+    const T fs = std::max(rate, T(8000));
+    f = std::min(std::max(f, T(15)), T(0.47) * fs);
+    q = std::min(std::max(q, T(0.1)), T(24));
+    const T w = T(2 * std::numbers::pi) * f / fs;
+    const T c = std::cos(w);
+    const T al = std::sin(w) / (2 * q);
+    const T a = std::pow(T(10), gain_db / 40);
+    const T sa = 2 * std::sqrt(a) * al;
     switch (shape) {
     case 0:
         return {1 + al * a, -2 * c, 1 - al * a, 1 + al / a, -2 * c, 1 - al / a};
@@ -47,6 +51,13 @@ Raw cookbook(int shape, double f, double q, double gain_db, double rate) {
     }
 }
 
+// The single-precision sections normalized as the design does: times 1 / a0.
+BiquadCoeffs single_precision(int shape, float f, float q, float gain_db, float rate) {
+    const Raw<float> r = cookbook<float>(shape, f, q, gain_db, rate);
+    const float inv = 1.0f / r.a0;
+    return {r.b0 * inv, r.b1 * inv, r.b2 * inv, r.a1 * inv, r.a2 * inv};
+}
+
 std::complex<double> response(double b0, double b1, double b2, double a0, double a1, double a2,
                               double f, double fs) {
     const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * f / fs);
@@ -57,7 +68,7 @@ double magnitude(const BiquadCoeffs& c, double f, double fs) {
     return std::abs(response(c.b0, c.b1, c.b2, 1.0, c.a1, c.a2, f, fs));
 }
 
-double magnitude(const Raw& r, double f, double fs) {
+double magnitude(const Raw<double>& r, double f, double fs) {
     return std::abs(response(r.b0, r.b1, r.b2, r.a0, r.a1, r.a2, f, fs));
 }
 
@@ -68,7 +79,10 @@ std::string where(int shape, float fs, float f, float q, float g, double probe) 
 }
 
 // The engine's float design against the double-precision cookbook, over shapes, frequencies,
-// Q values, gains and rates, probed across the band.
+// Q values, gains and rates, probed across the band. Each probe's bound is a quarter above what
+// single precision itself gives there, and at least 0.02 dB: below 0.004 fs the float cosine
+// leaves few bits for 1 - cos(w0), so a narrow 40 Hz shelf at 96 kHz is off by up to 1.3 dB,
+// while most designs are within hundredths of a dB.
 TEST(DesignBiquad, MagnitudeMatchesCookbook) {
     const float rates[] = {44100.0f, 48000.0f, 96000.0f, 8000.0f};
     const float freqs[] = {40.0f, 250.0f, 1000.0f, 3500.0f, 15000.0f};
@@ -81,20 +95,22 @@ TEST(DesignBiquad, MagnitudeMatchesCookbook) {
                 for (float q : qs) {
                     for (float g : gains) {
                         const BiquadCoeffs c = design_biquad(shape, f, q, g, fs);
-                        const Raw r = cookbook(shape, f, q, g, fs);
+                        const BiquadCoeffs single = single_precision(shape, f, q, g, fs);
+                        const Raw<double> r = cookbook<double>(shape, f, q, g, fs);
                         for (double p : probes) {
                             const double pf = std::min(p * f, 0.49 * fs);
                             const double want = magnitude(r, pf, fs);
                             const double got = magnitude(c, pf, fs);
-                            // Below 0.004 fs the float cosine leaves few bits for 1 - cos(w0),
-                            // so narrow low bands are only roughly right in single precision.
-                            const bool coarse = f / fs < 0.004f;
+                            const double rounded = magnitude(single, pf, fs);
                             if (want > 1e-2) {
-                                ASSERT_NEAR(20.0 * std::log10(got / want), 0.0, coarse ? 1.5 : 0.02)
+                                const double bound = std::max(
+                                    0.02, 1.25 * std::abs(20.0 * std::log10(rounded / want)));
+                                ASSERT_NEAR(20.0 * std::log10(got / want), 0.0, bound)
                                     << where(shape, fs, f, q, g, pf);
                             } else { // a notch's zero
-                                ASSERT_NEAR(got, want, coarse ? 0.1 : 1e-3)
-                                    << where(shape, fs, f, q, g, pf);
+                                const double bound =
+                                    std::max(1e-3, 1.25 * std::abs(rounded - want));
+                                ASSERT_NEAR(got, want, bound) << where(shape, fs, f, q, g, pf);
                             }
                         }
                     }
@@ -130,7 +146,7 @@ TEST(BiquadSection, SineGainMatchesDesign) {
             }
         }
         const double peak = 2.0 * std::abs(acc) / 24000.0;
-        const double want = magnitude(cookbook(k.shape, k.f, k.q, k.gain, fs), k.probe, fs);
+        const double want = magnitude(cookbook<double>(k.shape, k.f, k.q, k.gain, fs), k.probe, fs);
         EXPECT_NEAR(peak, want, 2e-3 * std::max(want, 1.0)) << "shape " << k.shape;
     }
 }

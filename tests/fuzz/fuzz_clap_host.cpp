@@ -2,8 +2,10 @@
 // wrapper with calls and arguments taken from the input: activation with odd rates and sizes,
 // blocks with any channel counts, shared or separate buffers and arbitrary events, parameter
 // queries with any ids, values and texts, configuration changes and state loads of arbitrary
-// bytes. Beyond "no crash": a state load that answers false changes nothing. The binding is the
-// entry's without the editor, which needs a display.
+// bytes. Beyond "no crash": a state load that answers false changes nothing, and whatever the
+// calls left, the saved document loads back, into the same instance and into a new one, and
+// saves again as the same bytes (a project that a host keeps must stay readable). The binding
+// is the entry's without the editor, which needs a display.
 
 #include "framework/clap/abi.h"
 #include "framework/clap/binding.h"
@@ -156,6 +158,14 @@ struct Session {
         return out.bytes;
     }
 
+    // A document that does not load back, or loads as another, aborts.
+    void load_back(const std::vector<uint8_t>& document) {
+        tool::MemoryIStream stream(document);
+        if (!state->load(plugin, stream.clap()) || save() != document) {
+            std::abort();
+        }
+    }
+
     void step(Input& in) {
         switch (in.byte() % 9) {
         case 0: {
@@ -266,5 +276,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int steps = 0; steps < 64 && !in.empty(); ++steps) {
         session.step(in);
     }
+    const std::vector<uint8_t> document = session.save();
+    session.load_back(document);
+    Session().load_back(document);
     return 0;
 }

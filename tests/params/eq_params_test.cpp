@@ -236,20 +236,29 @@ TEST_F(EqParamsTest, EnumMappingsAndVariantTables) {
 }
 
 TEST_F(EqParamsTest, TypedTexts) {
+    // The normalized value of a typed number (before any snapping to the step), from the
+    // mappings in double precision.
+    const auto freq = [](double hz) { return std::pow((hz - 20.0) / 19980.0, 0.25); };
+    const auto q = [](double x) { return std::pow((x - 0.2) / 15.8, double{0.35355338f}); };
+    const auto db = [](double x, double lo, double hi) { return (x - lo) / (hi - lo); };
     struct Case {
         const char* id;
         const char* text;
         std::optional<double> plain; // nullopt: refused
+        double clap;                 // what CLAP answers: normalized, or the index of a choice
     };
     for (Case c :
-         {Case{"freq_1", "2500 Hz", 2500.0}, Case{"freq_1", "60 Hz Hz", 60.0},
-          Case{"freq_1", "2500", 2500.0}, Case{"freq_1", "2.5 kHz", std::nullopt},
-          Case{"freq_1", "60Hz", std::nullopt}, Case{"gain_2", " -3.5 dB ", -3.5},
-          Case{"q_1", "2", 2.0}, Case{"thresh_1", "-17.3", -17.5}, Case{"en_1", "ON", 1.0},
-          Case{"en_1", "True", 1.0}, Case{"solo_1", " on ", 1.0}, Case{"en_1", "yes", 0.0},
-          Case{"bypass", "", 0.0}, Case{"shape_1", " Low Cut ", 3.0},
-          Case{"shape_1", "low cut", std::nullopt}, Case{"shape_1", "LowCut", std::nullopt},
-          Case{"slope_1", "24 dB/oct", 1.0}, Case{"mode_3", "Side", 2.0}}) {
+         {Case{"freq_1", "2500 Hz", 2500.0, freq(2500.0)},
+          Case{"freq_1", "60 Hz Hz", 60.0, freq(60.0)},
+          Case{"freq_1", "2500", 2500.0, freq(2500.0)},
+          Case{"freq_1", "2.5 kHz", std::nullopt, 0.0}, Case{"freq_1", "60Hz", std::nullopt, 0.0},
+          Case{"gain_2", " -3.5 dB ", -3.5, db(-3.5, -18.0, 18.0)}, Case{"q_1", "2", 2.0, q(2.0)},
+          Case{"thresh_1", "-17.3", -17.5, db(-17.3, -48.0, 0.0)}, Case{"en_1", "ON", 1.0, 1.0},
+          Case{"en_1", "True", 1.0, 1.0}, Case{"solo_1", " on ", 1.0, 1.0},
+          Case{"en_1", "yes", 0.0, 0.0}, Case{"bypass", "", 0.0, 0.0},
+          Case{"shape_1", " Low Cut ", 3.0, 3.0}, Case{"shape_1", "low cut", std::nullopt, 0.0},
+          Case{"shape_1", "LowCut", std::nullopt, 0.0}, Case{"slope_1", "24 dB/oct", 1.0, 1.0},
+          Case{"mode_3", "Side", 2.0, 2.0}}) {
         const uint32_t id = id_of(c.id);
         double normalized = -1.0;
         const Vst3Result r = vst3_value_by_string(listing, id, c.text, normalized);
@@ -262,12 +271,12 @@ TEST_F(EqParamsTest, TypedTexts) {
         }
         ASSERT_EQ(r, Vst3Result::ok) << c.id << " '" << c.text << "'";
         ASSERT_TRUE(clap.has_value()) << c.text;
+        // Single precision carries the normalized value: a few units in its last place.
+        EXPECT_NEAR(*clap, c.clap, 1e-6) << c.id << " '" << c.text << "'";
         Parameter& p = *listing.find(id)->param;
         p.set_normalized(static_cast<float>(normalized));
         EXPECT_FLOAT_EQ(static_cast<float>(p.plain_value()), static_cast<float>(*c.plain))
             << c.id << " '" << c.text << "'";
-        // CLAP answers the same in its own units.
-        EXPECT_DOUBLE_EQ(*clap, clap_of_normalized(p, static_cast<float>(normalized)));
     }
 }
 

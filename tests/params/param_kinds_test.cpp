@@ -303,7 +303,9 @@ TEST(Modulation, OffsetMovesTheCurrentValueAndZeroGivesBackTheUnmodulated) {
     const float unmod_n = freq.unmodulated_normalized();
     freq.set_modulation(0.1f);
     EXPECT_EQ(freq.normalized(), unmod_n + 0.1f);
-    EXPECT_EQ(freq.plain(), freq.plain_of(unmod_n + 0.1f));
+    // 20 + n^4 x 19980 at n = ((150 - 20) / 19980)^0.25 + 0.1, in double precision.
+    const double modulated_n = std::pow(130.0 / 19980.0, 0.25) + 0.1;
+    EXPECT_NEAR(freq.plain(), 20.0 + std::pow(modulated_n, 4.0) * 19980.0, 1e-3);
     EXPECT_EQ(freq.unmodulated_plain(), 150.0f);
     freq.set_modulation(5.0f);
     EXPECT_EQ(freq.normalized(), 1.0f);

@@ -4,6 +4,7 @@
 #include "src/editor/editor.h"
 #include "src/editor/layout.h"
 #include "src/plugin.h"
+#include "tests/platform/support/wait_until.h"
 #include "tests/platform/support/x11_fixture.h"
 
 #include <thread>
@@ -29,10 +30,9 @@ public:
         return true;
     }
     void remove_fd(int fd) override { fds.erase(fd); }
-    bool add_timer(uint32_t period_ms, Callback cb, TimerId* id) override {
+    bool add_timer(uint32_t /*period_ms*/, Callback cb, TimerId* id) override {
         if (refuse_timers)
             return false;
-        period = period_ms;
         timers[next] = std::move(cb);
         *id = next++;
         return true;
@@ -45,18 +45,25 @@ public:
         for (auto& [id, cb] : timers)
             cb();
     }
-    // Turns for `ms` milliseconds, one every `period`.
-    void run_for(int ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            turn();
-            std::this_thread::sleep_for(std::chrono::milliseconds(period));
-        }
+    // One turn once the window's repaint deadline has passed; true when it ran a frame.
+    bool turn_when_due(const EditorHost& host) {
+        if (const auto due = host.repaint_deadline())
+            std::this_thread::sleep_until(*due);
+        const uint64_t before = host.frame_count();
+        turn();
+        return host.frame_count() > before;
+    }
+    // `n` turns, each owed a frame by its repaint deadline however slow the machine is.
+    testing::AssertionResult run_frames(const EditorHost& host, int n) {
+        for (int i = 0; i < n; ++i)
+            if (!turn_when_due(host))
+                return testing::AssertionFailure()
+                       << "turn " << i + 1 << " of " << n << " after the deadline ran no frame";
+        return testing::AssertionSuccess();
     }
     std::map<int, Callback> fds;
     std::map<TimerId, Callback> timers;
     TimerId next = 1;
-    uint32_t period = 5;
     bool refuse_timers = false;
 };
 
@@ -85,8 +92,7 @@ TEST(EditorWindow, ShowsTheFourPanelsInTheHostWindow) {
         ASSERT_TRUE(parent.window_size(inst.host.window_id(), &w, &h));
         EXPECT_EQ(w, static_cast<int>(900 * scale));
         EXPECT_EQ(h, static_cast<int>(500 * scale));
-        loop.run_for(100);
-        ASSERT_GE(inst.host.frame_count(), 2u);
+        ASSERT_TRUE(loop.run_frames(inst.host, 2));
         const auto s = [&](int v) { return static_cast<int>(static_cast<float>(v) * scale); };
 
         Image img = parent.screenshot();
@@ -99,7 +105,7 @@ TEST(EditorWindow, ShowsTheFourPanelsInTheHostWindow) {
         expect_fill(img, s(900) + 4, s(250), {255, 0, 255}); // the parent beside the editor
 
         inst.state().view_mode = ViewMode::ResonanceView;
-        loop.run_for(60);
+        ASSERT_TRUE(loop.run_frames(inst.host, 1));
         img = parent.screenshot();
         img.write_png(
             artefact_path("editor_resonance_view_x" + std::to_string(int(scale)) + ".png"));
@@ -134,12 +140,12 @@ TEST(EditorWindow, ScaleAndOpenAreRefusedWhileOpenAndCloseKeepsTheEditorState) {
     EXPECT_TRUE(inst.plugin.params->editor_state->is_open());
     EXPECT_FALSE(inst.host.set_scale(2.0));
     EXPECT_FALSE(inst.host.open(parent.window(), &loop, &inst.edits));
-    loop.run_for(50);
+    ASSERT_TRUE(loop.run_frames(inst.host, 2));
     inst.state().view_mode = ViewMode::ResonanceView;
     inst.state().selected_band = 3;
     inst.state().frozen = true;
     inst.state().frozen_spectrum.assign(1024, -40.f);
-    loop.run_for(30);
+    ASSERT_TRUE(loop.run_frames(inst.host, 1));
 
     inst.host.close();
     EXPECT_FALSE(inst.host.is_open());
@@ -153,8 +159,7 @@ TEST(EditorWindow, ScaleAndOpenAreRefusedWhileOpenAndCloseKeepsTheEditorState) {
     inst.host.close(); // twice is harmless
 
     ASSERT_TRUE(inst.host.open(parent.window(), &loop, &inst.edits));
-    loop.run_for(30);
-    EXPECT_GT(inst.host.frame_count(), frames);
+    ASSERT_TRUE(loop.run_frames(inst.host, 1));
     EXPECT_EQ(inst.state().view_mode, ViewMode::ResonanceView);
     EXPECT_EQ(inst.state().selected_band, 3u);
     EXPECT_TRUE(inst.state().frozen);
@@ -178,13 +183,13 @@ TEST(EditorWindow, ASizeRequestGoesToTheHostAndResizesTheWindowWhenAccepted) {
         return accept;
     });
     ASSERT_TRUE(inst.host.open(parent.window(), &loop, &inst.edits));
-    loop.run_for(30);
+    ASSERT_TRUE(loop.run_frames(inst.host, 1));
     auto& ws = *inst.plugin.params->editor_state;
 
     // Refused: the size and the window stay.
     ws.set_requested_size(WindowSize{1000, 600});
     EXPECT_EQ(inst.host.resize_request_size(), (WindowSize{2000, 1200}));
-    loop.run_for(30);
+    ASSERT_TRUE(loop.run_frames(inst.host, 1));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], (WindowSize{2000, 1200}));
     EXPECT_EQ(ws.size(), (WindowSize{900, 500}));
@@ -194,7 +199,7 @@ TEST(EditorWindow, ASizeRequestGoesToTheHostAndResizesTheWindowWhenAccepted) {
     // Accepted: a loaded size of 1200 x 700 (what a state load leaves) is asked for and taken.
     accept = true;
     ws.set_requested_size(WindowSize{1200, 700});
-    loop.run_for(40);
+    ASSERT_TRUE(loop.run_frames(inst.host, 2));
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1], (WindowSize{2400, 1400}));
     EXPECT_EQ(ws.size(), (WindowSize{1200, 700}));
@@ -202,7 +207,7 @@ TEST(EditorWindow, ASizeRequestGoesToTheHostAndResizesTheWindowWhenAccepted) {
     ASSERT_TRUE(parent.window_size(inst.host.window_id(), &w, &h));
     EXPECT_EQ(w, 2400);
     EXPECT_EQ(h, 1400);
-    loop.run_for(40);
+    ASSERT_TRUE(loop.run_frames(inst.host, 2));
     Image img = parent.screenshot();
     img.write_png(artefact_path("editor_resized_1200x700_x2.png"));
     expect_fill(img, 2300, 1300, {14, 16, 21}); // the graph reaches the new corner area
@@ -210,7 +215,7 @@ TEST(EditorWindow, ASizeRequestGoesToTheHostAndResizesTheWindowWhenAccepted) {
 
     // A state load sets the size itself and asks the host on its own: the window follows.
     ws.set_size(WindowSize{1000, 640});
-    loop.run_for(40);
+    ASSERT_TRUE(loop.run_frames(inst.host, 2));
     EXPECT_EQ(asked.size(), 2u);
     ASSERT_TRUE(parent.window_size(inst.host.window_id(), &w, &h));
     EXPECT_EQ(w, 2000);
@@ -231,53 +236,45 @@ TEST(EditorWindow, DraggingTheCornerWithThePointerAsksForANewSize) {
         return true;
     });
     ASSERT_TRUE(inst.host.open(parent.window(), &loop, &inst.edits));
-    loop.run_for(30);
+    ASSERT_TRUE(loop.run_frames(inst.host, 1));
     const unsigned long child = inst.host.window_id();
+    // Two frames after each event: the first reads it, the second sees the toolkit's answer.
     parent.send_motion(child, 892, 492);
-    loop.run_for(30);
+    ASSERT_TRUE(loop.run_frames(inst.host, 2));
     parent.send_button(child, 892, 492, 1, true);
-    loop.run_for(30);
+    ASSERT_TRUE(loop.run_frames(inst.host, 2));
     parent.send_motion(child, 1000, 600);
-    loop.run_for(30);
+    ASSERT_TRUE(loop.run_frames(inst.host, 2));
     parent.send_button(child, 1000, 600, 1, false);
-    loop.run_for(30);
+    ASSERT_TRUE(loop.run_frames(inst.host, 2));
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.back(), (WindowSize{1008, 608}));
     EXPECT_EQ(inst.plugin.params->editor_state->size(), (WindowSize{1008, 608}));
 }
 
-TEST(EditorWindow, OurOwnThreadRunsFramesWhenTheHostHasNoLoop) {
+// A host without a loop, or with one that takes no timers, leaves the frames to a thread of
+// our own; closing stops them.
+TEST(EditorWindow, OurOwnThreadRunsFramesWhenTheHostLoopCannot) {
     ASSERT_TRUE(xvfb().ok()) << xvfb().error();
     X11Parent parent(1000, 600);
-    Instance inst;
-    ASSERT_TRUE(inst.host.open(parent.window(), nullptr, &inst.edits));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (inst.host.frame_count() < 5 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_GE(inst.host.frame_count(), 5u);
-    const Image img = parent.screenshot();
-    expect_fill(img, 450, 18, {20, 22, 27});
-    inst.host.close();
-    const uint64_t frames = inst.host.frame_count();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(inst.host.frame_count(), frames);
-    // Reopened and left open: destroying the instance closes it.
-    ASSERT_TRUE(inst.host.open(parent.window(), nullptr, &inst.edits));
-}
-
-TEST(EditorWindow, AHostLoopWithoutTimersLeavesTheFramesToOurThread) {
-    ASSERT_TRUE(xvfb().ok()) << xvfb().error();
-    X11Parent parent(1000, 600);
-    ManualRunLoop loop;
-    loop.refuse_timers = true;
-    Instance inst;
-    ASSERT_TRUE(inst.host.open(parent.window(), &loop, &inst.edits));
-    EXPECT_TRUE(loop.fds.empty()); // nothing of ours is left with the host
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (inst.host.frame_count() < 5 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_GE(inst.host.frame_count(), 5u);
-    inst.host.close();
+    ManualRunLoop refusing;
+    refusing.refuse_timers = true;
+    for (ManualRunLoop* host_loop : {static_cast<ManualRunLoop*>(nullptr), &refusing}) {
+        SCOPED_TRACE(host_loop ? "a host loop without timers" : "no host loop");
+        Instance inst;
+        ASSERT_TRUE(inst.host.open(parent.window(), host_loop, &inst.edits));
+        if (host_loop) {
+            EXPECT_TRUE(host_loop->fds.empty()); // nothing of ours is left with the host
+        }
+        EXPECT_TRUE(wait_until([&] { return inst.host.frame_count() >= 5; }));
+        expect_fill(parent.screenshot(), 450, 18, {20, 22, 27});
+        inst.host.close();
+        const uint64_t frames = inst.host.frame_count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(inst.host.frame_count(), frames);
+        // Reopened and left open: destroying the instance closes it.
+        ASSERT_TRUE(inst.host.open(parent.window(), host_loop, &inst.edits));
+    }
 }
 
 TEST(EditorWindow, OpenFailsCleanlyForAWindowThatDoesNotExist) {
@@ -305,19 +302,30 @@ TEST(EditorWindow, ALoadedSizeOfAnyValueOpensABoundedWindow) {
         Instance inst;
         inst.plugin.params->editor_state->set_size(size);
         ASSERT_TRUE(inst.host.open(parent.window(), &loop, &inst.edits));
-        loop.run_for(20);
+        ASSERT_TRUE(loop.run_frames(inst.host, 2));
         int w = 0, h = 0;
         ASSERT_TRUE(parent.window_size(inst.host.window_id(), &w, &h));
         EXPECT_GE(w, 1);
         EXPECT_LE(w, 8192);
         EXPECT_GE(h, 1);
         EXPECT_LE(h, 8192);
-        // The persisted size is the loaded one, whatever the window could take, and frames do
-        // not run on their own beyond the repaint rate.
+        // The persisted size is the loaded one, whatever the window could take, and a size it
+        // cannot take does not bring frame after frame: a turn before the repaint deadline
+        // runs none.
         EXPECT_EQ(inst.plugin.params->editor_state->size(), size);
-        const uint64_t frames = inst.host.frame_count();
-        loop.run_for(100);
-        EXPECT_LE(inst.host.frame_count() - frames, 6u);
+        for (int turn = 0; turn < 20; ++turn) {
+            const auto due = inst.host.repaint_deadline();
+            ASSERT_TRUE(due);
+            const uint64_t frames = inst.host.frame_count();
+            loop.turn();
+            if (inst.host.frame_count() != frames) {
+                const auto early = std::chrono::duration_cast<std::chrono::microseconds>(
+                    *due - std::chrono::steady_clock::now());
+                ASSERT_LE(early.count(), 0)
+                    << "turn " << turn << " ran a frame " << early.count() << " us early";
+            }
+        }
+        EXPECT_TRUE(loop.turn_when_due(inst.host)); // and one after it does
     }
 }
 
@@ -327,15 +335,16 @@ TEST(EditorWindow, AHostThatDestroysItsWindowFirstStillClosesCleanly) {
     Instance inst;
     X11Parent parent(1000, 600);
     ASSERT_TRUE(inst.host.open(parent.window(), &loop, &inst.edits));
-    loop.run_for(30);
+    ASSERT_TRUE(loop.run_frames(inst.host, 1));
     parent.destroy_window();
-    loop.run_for(30); // frames stop without touching the dead window
+    for (int turn = 0; turn < 2; ++turn)
+        loop.turn_when_due(inst.host); // frames stop without touching the dead window
     inst.host.close();
     EXPECT_FALSE(inst.host.is_open());
     // A new parent works as before.
     X11Parent again(1000, 600);
     ASSERT_TRUE(inst.host.open(again.window(), &loop, &inst.edits));
-    loop.run_for(30);
+    ASSERT_TRUE(loop.run_frames(inst.host, 1));
     EXPECT_EQ(again.screenshot().at(450, 18), (Rgb{20, 22, 27}));
 }
 

@@ -1,6 +1,7 @@
 // Our own run loop, the fallback for hosts without one: callbacks on its thread, and a removal
 // that waits for a callback in progress so that nothing runs after it.
 #include "framework/platform/run_loop.h"
+#include "tests/platform/support/wait_until.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -11,16 +12,6 @@ namespace pv::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 TEST(ThreadRunLoop, RunsFdAndTimerCallbacksOnItsThread) {
     platform::ThreadRunLoop loop;
@@ -41,7 +32,7 @@ TEST(ThreadRunLoop, RunsFdAndTimerCallbacksOnItsThread) {
     ASSERT_TRUE(loop.add_timer(
         2, [&] { ++ticks; }, &id));
     ASSERT_EQ(write(fds[1], "ab", 2), 2);
-    EXPECT_TRUE(wait_for([&] { return reads == 2 && ticks >= 3; }));
+    EXPECT_TRUE(wait_until([&] { return reads == 2 && ticks >= 3; }));
     EXPECT_TRUE(on_loop_thread);
     // Refusals.
     EXPECT_FALSE(loop.add_fd(-1, [] {}));
@@ -63,13 +54,15 @@ TEST(ThreadRunLoop, NoCallbackRunsAfterItsRemovalReturns) {
         ASSERT_TRUE(loop.add_timer(
             1,
             [&] {
-                if (removed)
-                    late = true;
                 ++calls;
                 std::this_thread::sleep_for(200us); // widen the window for a race
+                // Checked last: a call still running when remove_timer returns is as late as
+                // one that starts after it.
+                if (removed)
+                    late = true;
             },
             &id));
-        ASSERT_TRUE(wait_for([&] { return calls > 0; }));
+        ASSERT_TRUE(wait_until([&] { return calls > 0; }));
         loop.remove_timer(id);
         removed = true;
         std::this_thread::sleep_for(3ms);

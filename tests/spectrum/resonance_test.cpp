@@ -198,7 +198,6 @@ TEST(ResonanceScan, SteadyPeakIsListedFromItsSecondCall) {
     EXPECT_FLOAT_EQ(r.prominence_db, 12.0f);
     EXPECT_FLOAT_EQ(r.persistence, 0.19f);
     EXPECT_FLOAT_EQ(r.q, 7.2f);
-    EXPECT_NEAR((0.6f * r.persistence + 0.4f) * r.prominence_db, 6.168f, 1e-5f);
     // Persistence keeps growing as 1 - 0.9^n, up to 1.
     scan(a, 1);
     EXPECT_FLOAT_EQ(a.resonances[0].persistence, 0.271f);
@@ -261,6 +260,21 @@ TEST(ResonanceScan, RanksSelectsAndLimitsTheList) {
         }
         const auto hz = [](float bin) { return bin * kRate / 2048.0f; };
         EXPECT_EQ(freqs, (std::vector<float>{hz(80), hz(640), hz(40), hz(160), hz(20)}));
+    }
+    {
+        // The score weighs persistence: a new peak 12 dB high (persistence 0.19, score 6.168)
+        // ranks between two lasting ones of 6.25 and 6.1 dB (persistence 1, score = prominence).
+        // Prominence alone, persistence x prominence or swapped weights would order them
+        // otherwise.
+        SpectrumAnalyzer a = with_spectrum(-40.0f, {{100, 12.0f}, {200, 6.1f}, {400, 6.25f}});
+        a.peak_persistence[200] = 1.0f;
+        a.peak_persistence[400] = 1.0f;
+        scan(a, 2);
+        ASSERT_EQ(a.resonances.size(), 3u);
+        EXPECT_FLOAT_EQ(a.resonances[0].freq_hz, 400.0f * kRate / 2048.0f);
+        EXPECT_FLOAT_EQ(a.resonances[1].freq_hz, 100.0f * kRate / 2048.0f);
+        EXPECT_FLOAT_EQ(a.resonances[1].persistence, 0.19f);
+        EXPECT_FLOAT_EQ(a.resonances[2].freq_hz, 200.0f * kRate / 2048.0f);
     }
     {
         // Bin 110 is 0.1375 octave above bin 100; bin 300 is far away.

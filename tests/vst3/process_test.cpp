@@ -1,5 +1,6 @@
 // Processing: timed parameter changes, flush calls, buffer layouts and silence flags.
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -14,13 +15,34 @@ using namespace Steinberg::Vst;
 constexpr double RATE = 48000.0;
 constexpr int32 FRAMES = 2048;
 
-void fill_sine(vst3_host::ProcessBlock& block, double hz = 440.0) {
+void fill_sine(vst3_host::ProcessBlock& block, double hz = 440.0, double rate = RATE) {
     for (auto& ch : block.input) {
         for (std::size_t i = 0; i < ch.size(); ++i) {
             ch[i] = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz *
-                                                       static_cast<double>(i) / RATE));
+                                                       static_cast<double>(i) / rate));
         }
     }
+}
+
+// Level of `out` against `in` in dB over the last 20 periods of a 1 kHz sine at `rate`, long
+// after a band's filter has settled.
+double gain_at_1khz_db(const std::vector<float>& in, const std::vector<float>& out, double rate) {
+    const auto n = static_cast<std::size_t>(std::lround(20.0 * rate / 1000.0));
+    double e_in = 0.0;
+    double e_out = 0.0;
+    for (std::size_t i = in.size() - n; i < in.size(); ++i) {
+        e_in += double{in[i]} * in[i];
+        e_out += double{out[i]} * out[i];
+    }
+    return 10.0 * std::log10(e_out / e_in);
+}
+
+// Band 1 as a +12 dB bell at 1 kHz (Q 1), set before activation so that no glide runs.
+void set_bell_at_1khz(vst3_host::PluginInstance& p) {
+    IEditController& ec = *p.controller;
+    ec.setParamNormalized(param_id("en_1"), 1.0);
+    ec.setParamNormalized(param_id("freq_1"), std::pow((1000.0 - 20.0) / 19980.0, 0.25));
+    ec.setParamNormalized(param_id("gain_1"), (12.0 + 18.0) / 36.0);
 }
 
 // Output gain of -18 dB (normalized 0) reached after its 15 ms glide.
@@ -48,8 +70,12 @@ TEST_F(Vst3Process, AChangeTakesEffectAtItsSample) {
         for (std::size_t i = 0; i < 100; ++i) {
             ASSERT_EQ(out[i], in[i]) << "sample " << i; // 0 dB, no band: untouched
         }
-        // The glide starts at sample 100: the first glided sample is already lower.
-        EXPECT_LT(std::abs(out[101]), std::abs(in[101]));
+        // The glide starts at sample 100: from 0 dB by -18 / 720 dB a sample, the first step
+        // already taken at sample 100.
+        for (std::size_t i : {100, 101}) {
+            const double db = -18.0 / 720.0 * static_cast<double>(i - 99);
+            ASSERT_NEAR(out[i], in[i] * std::pow(10.0, db / 20.0), 1e-6) << "sample " << i;
+        }
         // After 15 ms (720 samples) the gain holds at -18 dB.
         for (std::size_t i = 100 + 720; i < in.size(); ++i) {
             ASSERT_NEAR(out[i], in[i] * QUIET_GAIN, 1e-6f) << "sample " << i;
@@ -193,12 +219,8 @@ TEST_F(Vst3Process, MalformedCallsNeitherCrashNorLeaveGarbage) {
 
 TEST_F(Vst3Test, SeparateAndSharedBuffersGiveTheSameAudio) {
     auto shared_plugin = make_instance();
-    // Band 1 as a +12 dB bell at 1 kHz, set before activation so no glide runs.
     for (auto* p : {plugin.get(), shared_plugin.get()}) {
-        IEditController& ec = *p->controller;
-        ec.setParamNormalized(param_id("en_1"), 1.0);
-        ec.setParamNormalized(param_id("freq_1"), std::pow((1000.0 - 20.0) / 19980.0, 0.25));
-        ec.setParamNormalized(param_id("gain_1"), (12.0 + 18.0) / 36.0);
+        set_bell_at_1khz(*p);
         ASSERT_TRUE(p->start(RATE, FRAMES));
     }
     vst3_host::ProcessBlock separate(2, FRAMES, false);
@@ -210,7 +232,63 @@ TEST_F(Vst3Test, SeparateAndSharedBuffersGiveTheSameAudio) {
     ASSERT_EQ(in_place.process(*shared_plugin->processor, nullptr), kResultOk);
     EXPECT_EQ(separate.input, input); // the host's input is left alone
     EXPECT_EQ(separate.output, in_place.input);
-    EXPECT_NE(separate.output, input); // the band did something
+    for (std::size_t c = 0; c < 2; ++c) {
+        EXPECT_NEAR(gain_at_1khz_db(input[c], separate.output[c], RATE), 12.0, 0.05);
+    }
+}
+
+// The host's rate reaches the engine: the bell sits at 1 kHz at every rate.
+TEST_F(Vst3Test, ABellKeepsItsGainAtItsFrequencyAtTheHostsRate) {
+    for (double rate : {44100.0, 96000.0}) {
+        SCOPED_TRACE(rate);
+        auto p = make_instance();
+        set_bell_at_1khz(*p);
+        ASSERT_TRUE(p->start(rate, 4096));
+        vst3_host::ProcessBlock block(2, 4096, false);
+        fill_sine(block, 1000.0, rate);
+        ASSERT_EQ(block.process(*p->processor, nullptr), kResultOk);
+        EXPECT_NEAR(gain_at_1khz_db(block.input[0], block.output[0], rate), 12.0, 0.05);
+    }
+}
+
+// A band 1 bell at 100 Hz, Q 16, +18 dB rung by an impulse still rings a block later, unless
+// the host restarted processing in between: then silence in gives silence out.
+TEST_F(Vst3Test, StartingProcessingClearsTheFilters) {
+    struct Case {
+        const char* what;
+        bool restart;
+    };
+    for (const Case c : {Case{"running on", false}, Case{"processing restarted", true}}) {
+        SCOPED_TRACE(c.what);
+        auto p = make_instance();
+        IEditController& ec = *p->controller;
+        ec.setParamNormalized(param_id("en_1"), 1.0);
+        ec.setParamNormalized(param_id("freq_1"), std::pow((100.0 - 20.0) / 19980.0, 0.25));
+        ec.setParamNormalized(param_id("q_1"), 1.0);
+        ec.setParamNormalized(param_id("gain_1"), 1.0);
+        ASSERT_TRUE(p->start(RATE, 512));
+        vst3_host::ProcessBlock impulse(2, 512, false);
+        impulse.input[0][0] = 1.0f;
+        impulse.input[1][0] = 1.0f;
+        ASSERT_EQ(impulse.process(*p->processor, nullptr), kResultOk);
+        if (c.restart) {
+            ASSERT_EQ(p->processor->setProcessing(false), kResultOk);
+            ASSERT_EQ(p->processor->setProcessing(true), kResultOk);
+        }
+        vst3_host::ProcessBlock silence(2, 512, false);
+        ASSERT_EQ(silence.process(*p->processor, nullptr), kResultOk);
+        for (std::size_t ch = 0; ch < 2; ++ch) {
+            float peak = 0.0f;
+            for (float y : silence.output[ch]) {
+                peak = std::max(peak, std::abs(y));
+            }
+            if (c.restart) {
+                EXPECT_EQ(peak, 0.0f) << "channel " << ch;
+            } else {
+                EXPECT_GT(peak, 1e-3f) << "channel " << ch; // still ringing, near 2e-3
+            }
+        }
+    }
 }
 
 TEST_F(Vst3Process, SilenceFlagsTellWhichChannelsAreSilent) {

@@ -1,7 +1,9 @@
 // The editor's view: its answers, opening in a host window under Xvfb with the host's run loop
-// or without one, and the resize request of a state load.
+// or without one, and the resize request of a state load on the GUI thread or off it.
 
 #if PV_HAVE_X11_TESTS
+
+#include <thread>
 
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "tests/platform/support/x11_fixture.h"
@@ -93,6 +95,24 @@ TEST_F(Vst3Test, ViewOpensOnTheHostsRunLoopAndFollowsAStateLoad) {
     ASSERT_FALSE(frame.resizes.empty());
     EXPECT_EQ(frame.resizes.back(), std::make_pair(2400, 1400));
     EXPECT_EQ(view_size(*view), std::make_pair(2400, 1400));
+
+    // A load on another thread leaves the frame alone there; the next turn of the host's loop
+    // asks it, on the GUI thread, for the size of that load.
+    const std::string larger = R"([1200,700])";
+    doc.replace(doc.find(larger), larger.size(), "[1000,640]");
+    frame.resizes.clear();
+    tresult loaded = kResultFalse;
+    std::thread([&] {
+        vst3_host::MemoryStream off_thread(doc);
+        loaded = plugin->component->setState(&off_thread);
+    }).join();
+    ASSERT_EQ(loaded, kResultOk);
+    EXPECT_TRUE(frame.resizes.empty());
+    frame.pump();
+    frame.pump();
+    ASSERT_EQ(frame.resizes.size(), 1u);
+    EXPECT_EQ(frame.resizes.back(), std::make_pair(2000, 1280));
+    EXPECT_EQ(view_size(*view), std::make_pair(2000, 1280));
 
     // Removed: every registration with the host's loop is gone; attaching again works.
     EXPECT_EQ(view->removed(), kResultOk);

@@ -1,5 +1,7 @@
 #include "tools/clap_host/host.h"
 
+#include "tools/plugin_dlopen.h"
+
 #include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
@@ -9,8 +11,7 @@ namespace pv::clap_host {
 // ---- Library ------------------------------------------------------------------------------
 
 std::unique_ptr<Library> Library::open(const std::string& path, std::string& error) {
-    // RTLD_LOCAL: the plug-in's symbols must not leak into, or be satisfied by, the host.
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(path.c_str(), tools::PLUGIN_DLOPEN_FLAGS);
     if (handle == nullptr) {
         const char* why = dlerror();
         error = why != nullptr ? why : "dlopen failed";

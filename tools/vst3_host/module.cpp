@@ -1,5 +1,7 @@
 #include "tools/vst3_host/module.h"
 
+#include "tools/plugin_dlopen.h"
+
 #include <dlfcn.h>
 
 namespace pv::vst3_host {
@@ -13,7 +15,7 @@ using FactoryFn = IPluginFactory* (*)();
 } // namespace
 
 Module::Module(const std::string& path) {
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle_ = dlopen(path.c_str(), tools::PLUGIN_DLOPEN_FLAGS);
     if (handle_ == nullptr) {
         const char* why = dlerror();
         error_ = why != nullptr ? why : "dlopen failed";

@@ -79,6 +79,23 @@ bool X11Parent::window_size(unsigned long window, int* width, int* height) const
     return true;
 }
 
+unsigned long X11Parent::child_window() const {
+    auto* d = static_cast<Display*>(display_);
+    if (!d || !window_)
+        return 0;
+    XSync(d, False);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, window_, &root, &parent, &children, &count))
+        return 0;
+    // Children come bottom to top in stacking order: the last one is the newest mapped.
+    const unsigned long child = count > 0 ? children[count - 1] : 0;
+    if (children)
+        XFree(children);
+    return child;
+}
+
 void X11Parent::destroy_window() {
     auto* d = static_cast<Display*>(display_);
     if (d && window_) {

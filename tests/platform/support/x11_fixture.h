@@ -43,6 +43,8 @@ public:
     // Sends a synthetic pointer event to `window` (pixels, relative to it).
     void send_motion(unsigned long window, int x, int y) const;
     void send_button(unsigned long window, int x, int y, unsigned button, bool press) const;
+    // The newest child window of the parent (the editor's, once a plug-in embedded it), or 0.
+    unsigned long child_window() const;
     // Size of a window as the server has it.
     bool window_size(unsigned long window, int* width, int* height) const;
 
