@@ -20,7 +20,7 @@ TEST(ClapEditorClicks, BypassReachesTheHostAsAnEditAndResonanceShowsTheSidePanel
     ASSERT_TRUE(xvfb().ok()) << xvfb().error();
     pv::test::EditorWindowRig rig;
     ASSERT_TRUE(rig.open());
-    rig.run(100);
+    rig.frames(4);
 
     Image img = rig.screenshot("clap_editor_bars.png");
     EXPECT_EQ(img.at(450, 8), (Rgb{20, 22, 27}));   // the top bar

@@ -2,6 +2,8 @@
 
 #include "framework/platform/fonts.h"
 #include "framework/platform/imgui_session.h"
+#include "src/editor/editor.h"
+#include "tests/platform/support/wait_until.h"
 #include "tests/platform/support/x11_fixture.h"
 #include "tests/platform/support/xvfb.h"
 
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <imgui.h>
 #include <numbers>
+#include <poll.h>
 #include <thread>
 
 namespace pv::test {
@@ -98,7 +101,7 @@ bool EditorWindowRig::open(bool audio) {
     window.x11 = parent_.window();
     open_ = gui_->set_parent(p_, &window);
     child_ = editor_child_of(parent_.window());
-    run(60);
+    frames(2);
     return open_ && child_ != 0;
 }
 
@@ -130,13 +133,19 @@ void EditorWindowRig::feed() {
     }
 }
 
-void EditorWindowRig::run(int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do {
-        feed();
-        host_.run_loop_once(p_);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (std::chrono::steady_clock::now() < end);
+void EditorWindowRig::turn() {
+    feed();
+    host_.run_loop_once(p_);
+    last_turn_ = std::chrono::steady_clock::now();
+}
+
+void EditorWindowRig::frames(int n) {
+    // Frames run only in these turns, and each asks for the next one REPAINT_DELAY after it
+    // started: once that much has passed since the last turn ended, the next is due.
+    for (int i = 0; i < n; ++i) {
+        std::this_thread::sleep_until(last_turn_ + REPAINT_DELAY);
+        turn();
+    }
 }
 
 Image EditorWindowRig::run_until(const std::function<bool(const Image&)>& ready,
@@ -144,7 +153,7 @@ Image EditorWindowRig::run_until(const std::function<bool(const Image&)>& ready,
     Image img;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     do {
-        run(50);
+        frames(2);
         img = parent_.screenshot();
     } while (!ready(img) && std::chrono::steady_clock::now() < end);
     img.write_png(artefact_path(name));
@@ -152,34 +161,51 @@ Image EditorWindowRig::run_until(const std::function<bool(const Image&)>& ready,
 }
 
 Image EditorWindowRig::screenshot(const std::string& name) {
-    run(40);
+    frames(2);
     Image img = parent_.screenshot();
     img.write_png(artefact_path(name));
     return img;
 }
 
+void EditorWindowRig::take_event() {
+    // The sender's sync has the server queue the event; the editor reads it in a turn once it
+    // has arrived on the descriptor that the editor gave the host's loop.
+    const std::vector<int> fds = host_.fds();
+    if (!fds.empty()) {
+        pollfd readable{fds.front(), POLLIN, 0};
+        EXPECT_TRUE(wait_until([&] { return poll(&readable, 1, 0) > 0; }))
+            << "the event never reached the editor";
+    }
+    frames(1);
+}
+
 void EditorWindowRig::move(int x, int y) {
     parent_.send_motion(child_, x, y);
-    run(30);
+    take_event();
+}
+
+void EditorWindowRig::press(int x, int y, unsigned button) {
+    parent_.send_button(child_, x, y, button, true);
+    take_event();
+}
+
+void EditorWindowRig::release(int x, int y, unsigned button) {
+    parent_.send_button(child_, x, y, button, false);
+    take_event();
 }
 
 void EditorWindowRig::click(int x, int y, unsigned button) {
     move(x, y);
-    parent_.send_button(child_, x, y, button, true);
-    run(30);
-    parent_.send_button(child_, x, y, button, false);
-    run(30);
+    press(x, y, button);
+    release(x, y, button);
 }
 
 void EditorWindowRig::double_click(int x, int y) {
     move(x, y);
     for (int i = 0; i < 2; ++i) {
-        parent_.send_button(child_, x, y, 1, true);
-        run(15);
-        parent_.send_button(child_, x, y, 1, false);
-        run(15);
+        press(x, y);
+        release(x, y);
     }
-    run(30);
 }
 
 void EditorWindowRig::wheel(int x, int y, int notches) {
@@ -188,33 +214,31 @@ void EditorWindowRig::wheel(int x, int y, int notches) {
     for (int i = 0; i < std::abs(notches); ++i) {
         parent_.send_button(child_, x, y, button, true);
         parent_.send_button(child_, x, y, button, false);
-        run(30);
+        take_event();
     }
 }
 
 void EditorWindowRig::drag(int x, int y, int dx, int dy, int steps) {
     move(x, y);
-    parent_.send_button(child_, x, y, 1, true);
-    run(30);
+    press(x, y);
     for (int i = 1; i <= steps; ++i)
         move(x + dx * i / steps, y + dy * i / steps);
-    parent_.send_button(child_, x + dx, y + dy, 1, false);
-    run(30);
+    release(x + dx, y + dy);
 }
 
 void EditorWindowRig::key(unsigned long keysym) {
     auto* d = static_cast<Display*>(display_);
-    for (bool press : {true, false}) {
+    for (bool down : {true, false}) {
         XEvent ev{};
-        ev.xkey.type = press ? KeyPress : KeyRelease;
+        ev.xkey.type = down ? KeyPress : KeyRelease;
         ev.xkey.display = d;
         ev.xkey.window = child_;
         ev.xkey.root = DefaultRootWindow(d);
         ev.xkey.keycode = XKeysymToKeycode(d, keysym);
         ev.xkey.same_screen = True;
-        XSendEvent(d, child_, True, press ? KeyPressMask : KeyReleaseMask, &ev);
+        XSendEvent(d, child_, True, down ? KeyPressMask : KeyReleaseMask, &ev);
         XSync(d, False);
-        run(20);
+        take_event();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "tests/platform/support/x11_fixture.h"
 #include "tools/clap_host/host.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,17 +47,21 @@ public:
     // index): in the next block while audio runs, else through the params flush at once.
     void set(const std::string& id, double value);
 
-    // The host's loop for `ms` milliseconds of wall time: turns every 5 ms, two blocks of audio
-    // before each while audio runs.
-    void run(int ms);
-    // Runs until the window shows what `ready` looks for (at most 20 s on a loaded machine) and
-    // keeps that screenshot under `name`.
+    // Turns the host's loop `n` times (two blocks of audio before each while audio runs), each
+    // turn once the repaint delay that the editor's last frame asked for has passed since the
+    // turn before ended, so that every turn is owed a frame however loaded the machine is.
+    void frames(int n);
+    // Runs frames until the window shows what `ready` looks for (at most 20 s, which only ends
+    // a hang) and keeps that screenshot under `name`.
     Image run_until(const std::function<bool(const Image&)>& ready, const std::string& name);
+    // The window after two more frames, kept under `name`.
     Image screenshot(const std::string& name);
 
     // Real X events on the editor's window, at points. Each press, release and motion is given
-    // frames of its own.
+    // a frame of its own, once it has reached the editor's connection.
     void move(int x, int y);
+    void press(int x, int y, unsigned button = 1);
+    void release(int x, int y, unsigned button = 1);
     void click(int x, int y, unsigned button = 1);
     void double_click(int x, int y);
     // Wheel notches away from the user (X button 4), or towards (button 5) for negative counts.
@@ -77,6 +82,10 @@ public:
 private:
     // Two blocks of the test signal while audio runs, their output events kept.
     void feed();
+    // One turn of the host's loop.
+    void turn();
+    // The frame of the event just sent: once it can be read on the editor's connection.
+    void take_event();
 
     static constexpr uint32_t BLOCK = 512;
     clap_host::Host host_;
@@ -93,6 +102,7 @@ private:
     std::vector<Event> received_;
     uint64_t sample_ = 0;
     uint32_t seed_ = 1;
+    std::chrono::steady_clock::time_point last_turn_{};
 };
 
 } // namespace pv::test

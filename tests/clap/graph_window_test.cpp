@@ -60,14 +60,14 @@ void three_bands(Rig& rig) {
     rig.set("thresh_6", 0);
 }
 
-// The editor open with the three bands, a fifth of a second of the signal through it.
+// The editor open with the three bands, eight frames of the signal through it.
 class GraphWindow : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(xvfb().ok()) << xvfb().error();
         ASSERT_TRUE(rig.open(true));
         three_bands(rig);
-        rig.run(200);
+        rig.frames(8);
     }
     Rig rig;
 };
@@ -108,11 +108,11 @@ TEST_F(GraphWindow, TheEqViewWithThreeBandsOneSelectedOneDynamic) {
     expect(436, 462, {24, 27, 34}, 3, "card frame");
 }
 
-TEST_F(GraphWindow, TheHistoryViewAfterSecondsOfATestSignal) {
+TEST_F(GraphWindow, TheHistoryViewAfterFramesOfATestSignal) {
     rig.click(static_cast<int>(pv::test::view_label_centre("History")), 18);
-    // A row every second frame, 140 rows from top (oldest) to bottom (newest): after three
-    // seconds the lower rows show the signal. The 1 kHz tone's column is band 54 of 96.
-    rig.run(3000);
+    // A row every second frame, 140 rows from top (oldest) to bottom (newest): after sixty
+    // frames the lower rows show the signal. The 1 kHz tone's column is band 54 of 96.
+    rig.frames(60);
     const int tone_x = static_cast<int>(54.5 * 872.0 / 96.0), low_y = 420;
     const Image img = rig.run_until(
         [&](const Image& i) {
