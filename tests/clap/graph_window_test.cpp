@@ -4,38 +4,18 @@
 
 #include "tests/clap/editor_window.h"
 #include "tests/platform/support/x11_fixture.h"
-#include "tools/clap_host/host.h"
 
-#include <chrono>
 #include <cmath>
-#include <functional>
 #include <gtest/gtest.h>
-#include <numbers>
 #include <string>
-#include <thread>
 
 namespace {
 
-using namespace pv::clap;
-using pv::clap_host::AudioBuffers;
-using pv::clap_host::Host;
-using pv::clap_host::InputEvents;
-using pv::clap_host::Instance;
-using pv::clap_host::Library;
-using pv::clap_host::string_id_hash;
-using pv::test::artefact_path;
+using pv::test::graph_x;
+using pv::test::graph_y;
 using pv::test::Image;
 using pv::test::Rgb;
-using pv::test::X11Parent;
 using pv::test::xvfb;
-
-// The graph of the default 900 x 500 window at scale 1: (0, 36)-(872, 472).
-double x_of(double hz) {
-    return std::log(hz / 20.0) / std::log(1000.0) * 872.0;
-}
-double y_of(double db) {
-    return 472.0 - (db + 15.0) / 30.0 * 436.0;
-}
 
 // The CLAP values a host sends for floats: normalized, from the parameters' ranges.
 double freq_n(double hz) {
@@ -53,104 +33,9 @@ bool near(Rgb got, Rgb want, int tolerance) {
            std::abs(got.b - want.b) <= tolerance;
 }
 
-// One instance with its editor open in a parent window, fed with audio on the test's thread
-// between turns of the host's loop.
-class Rig {
-public:
-    Rig() {
-        std::string error;
-        library_ = Library::open(PV_PLUGIN_LIBRARY, error);
-        if (!library_) {
-            ADD_FAILURE() << error;
-            return;
-        }
-        instance_ = std::make_unique<Instance>(*library_, host_, PV_CLAP_ID);
-        p_ = instance_->plugin();
-        gui_ = instance_->extension<clap_plugin_gui>(CLAP_EXT_GUI);
-    }
-    ~Rig() {
-        if (gui_ && open_)
-            gui_->destroy(p_);
-    }
-
-    bool open() {
-        if (!p_ || !gui_ || !parent_.ok() || !instance_->activate(48000.0, 1, BLOCK) ||
-            !instance_->start_processing() || !gui_->create(p_, "x11", false))
-            return false;
-        clap_window window{};
-        window.api = "x11";
-        window.x11 = parent_.window();
-        open_ = gui_->set_parent(p_, &window);
-        return open_;
-    }
-
-    void set(const std::string& id, double normalized) {
-        events_.param_value(0, string_id_hash(id), normalized);
-    }
-
-    // Audio, the host's loop and frames for `ms` milliseconds of wall time.
-    void run(int ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            for (int b = 0; b < 2; ++b) {
-                AudioBuffers audio(2, 2, BLOCK, true);
-                for (uint32_t i = 0; i < BLOCK; ++i) {
-                    const double t = static_cast<double>(sample_++) / 48000.0;
-                    seed_ = seed_ * 1664525u + 1013904223u;
-                    const double noise = (static_cast<double>(seed_ >> 8) / 16777216.0 - 0.5);
-                    const auto x = static_cast<float>(
-                        0.2 * std::sin(2 * std::numbers::pi * 1000 * t) +
-                        0.08 * std::sin(2 * std::numbers::pi * 6000 * t) + 0.06 * noise);
-                    audio.input[0][i] = x;
-                    audio.input[1][i] = x;
-                }
-                audio.process(*instance_, &events_, nullptr);
-                events_.clear();
-            }
-            host_.run_loop_once(p_);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-
-    // A primary click of the real X server's kind on the editor window, at points. The editor
-    // hands the motion, the press and the release to the toolkit in frames of their own, however
-    // few frames run meanwhile.
-    void click(int x, int y) {
-        const unsigned long child = pv::test::editor_child_of(parent_.window());
-        parent_.send_motion(child, x, y);
-        run(30);
-        parent_.send_button(child, x, y, 1, true);
-        run(30);
-        parent_.send_button(child, x, y, 1, false);
-        run(30);
-    }
-
-    // Runs until the window shows what `ready` looks for (at most 20 s on a loaded machine), and
-    // keeps that screenshot.
-    Image run_until(const std::function<bool(const Image&)>& ready, const std::string& name) {
-        Image img;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        do {
-            run(50);
-            img = parent_.screenshot();
-        } while (!ready(img) && std::chrono::steady_clock::now() < end);
-        img.write_png(artefact_path(name));
-        return img;
-    }
-
-private:
-    static constexpr uint32_t BLOCK = 512;
-    Host host_;
-    std::unique_ptr<Library> library_;
-    std::unique_ptr<Instance> instance_;
-    const clap_plugin* p_ = nullptr;
-    const clap_plugin_gui* gui_ = nullptr;
-    X11Parent parent_{1000, 600};
-    InputEvents events_;
-    bool open_ = false;
-    uint64_t sample_ = 0;
-    uint32_t seed_ = 1;
-};
+// One instance with its editor open in a parent window, fed with audio between turns of the
+// host's loop.
+using Rig = pv::test::EditorWindowRig;
 
 // Band 1 a bell, band 3 a low shelf on the mid channel, band 6 a dynamic high shelf on the side
 // channel, its threshold at the bottom so that the test signal moves it.
@@ -175,14 +60,14 @@ void three_bands(Rig& rig) {
     rig.set("thresh_6", 0);
 }
 
-// The editor open with the three bands, a fifth of a second of the signal through it.
+// The editor open with the three bands, eight frames of the signal through it.
 class GraphWindow : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(xvfb().ok()) << xvfb().error();
-        ASSERT_TRUE(rig.open());
+        ASSERT_TRUE(rig.open(true));
         three_bands(rig);
-        rig.run(200);
+        rig.frames(8);
     }
     Rig rig;
 };
@@ -190,7 +75,7 @@ protected:
 TEST_F(GraphWindow, TheEqViewWithThreeBandsOneSelectedOneDynamic) {
     // Select band 1 by a click on its handle; its ring shows once the click has been handled,
     // the meter once the signal has reached it.
-    const int hx = static_cast<int>(x_of(1000)), hy = static_cast<int>(y_of(6));
+    const int hx = static_cast<int>(graph_x(1000)), hy = static_cast<int>(graph_y(6));
     rig.click(hx, hy);
     const Image img = rig.run_until(
         [&](const Image& i) {
@@ -213,9 +98,9 @@ TEST_F(GraphWindow, TheEqViewWithThreeBandsOneSelectedOneDynamic) {
     expect(350, 60, {14, 16, 21}, 0, "graph background");
     // The handles in their stereo modes' colours: the mid band green, the side band blue, the
     // selected stereo band amber inside a white ring.
-    expect(static_cast<int>(x_of(150)), static_cast<int>(y_of(-4)), {74, 222, 128}, 0,
+    expect(static_cast<int>(graph_x(150)), static_cast<int>(graph_y(-4)), {74, 222, 128}, 0,
            "mid band's handle");
-    expect(static_cast<int>(x_of(6000)), static_cast<int>(y_of(3)), {56, 189, 248}, 0,
+    expect(static_cast<int>(graph_x(6000)), static_cast<int>(graph_y(3)), {56, 189, 248}, 0,
            "side band's handle");
     expect(hx, hy, {250, 204, 21}, 0, "selected handle");
     expect(hx + 10, hy, {255, 255, 255}, 60, "the selection ring");
@@ -223,11 +108,11 @@ TEST_F(GraphWindow, TheEqViewWithThreeBandsOneSelectedOneDynamic) {
     expect(436, 462, {24, 27, 34}, 3, "card frame");
 }
 
-TEST_F(GraphWindow, TheHistoryViewAfterSecondsOfATestSignal) {
+TEST_F(GraphWindow, TheHistoryViewAfterFramesOfATestSignal) {
     rig.click(static_cast<int>(pv::test::view_label_centre("History")), 18);
-    // A row every second frame, 140 rows from top (oldest) to bottom (newest): after three
-    // seconds the lower rows show the signal. The 1 kHz tone's column is band 54 of 96.
-    rig.run(3000);
+    // A row every second frame, 140 rows from top (oldest) to bottom (newest): after sixty
+    // frames the lower rows show the signal. The 1 kHz tone's column is band 54 of 96.
+    rig.frames(60);
     const int tone_x = static_cast<int>(54.5 * 872.0 / 96.0), low_y = 420;
     const Image img = rig.run_until(
         [&](const Image& i) {

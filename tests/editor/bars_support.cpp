@@ -101,7 +101,15 @@ std::vector<uint32_t> codepoints(const std::string& text) {
 
 } // namespace
 
-std::vector<DrawnText> find_drawn_text(HeadlessEditor& h, const std::string& text, ImFont* font) {
+bool owned_by(const DrawListCopy& list, std::string_view owner) {
+    const std::size_t slash = list.owner.rfind('/');
+    return std::string_view(list.owner)
+        .substr(slash == std::string::npos ? 0 : slash + 1)
+        .starts_with(owner);
+}
+
+std::vector<DrawnText> find_drawn_text(HeadlessEditor& h, const std::string& text, ImFont* font,
+                                       std::string_view owner) {
     // The glyph quads the text draws: spaces draw none. Each quad is four vertices whose UVs are
     // the glyph's corners, in ImFont::RenderText's order.
     std::vector<const ImFontGlyph*> glyphs;
@@ -122,6 +130,8 @@ std::vector<DrawnText> find_drawn_text(HeadlessEditor& h, const std::string& tex
                v[3].uv.x == g->U0 && v[3].uv.y == g->V1;
     };
     for (const DrawListCopy& list : h.draw_lists) {
+        if (!owned_by(list, owner))
+            continue;
         const std::vector<ImDrawVert>& v = list.vertices;
         const std::size_t need = 4 * glyphs.size();
         for (std::size_t i = 0; i + need <= v.size(); ++i) {

@@ -11,6 +11,7 @@
 #include <imgui_internal.h>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pv::test {
@@ -60,15 +61,19 @@ double db_normalized(double db); // gain, dyn, out_gain: -18 to 18 dB
 // A host's change of a band parameter (what automation does).
 void host_set(FloatParameter& p, float plain);
 
+// Whether a draw list is that of a window whose own name (after its parents' names and the "/")
+// starts with `owner`; every list is when `owner` is empty.
+bool owned_by(const DrawListCopy& list, std::string_view owner);
+
 // Where a text was drawn in the latest frame, found by its glyphs in `font` (the toolkit's
-// default font when null); every place, in drawing order.
+// default font when null), in the lists of `owner`; every place, in drawing order.
 struct DrawnText {
     ImRect rect;
     ImU32 colour;
     ImVec2 centre() const { return rect.GetCenter(); }
 };
 std::vector<DrawnText> find_drawn_text(HeadlessEditor& h, const std::string& text,
-                                       ImFont* font = nullptr);
+                                       ImFont* font = nullptr, std::string_view owner = {});
 // The editor font of that style and size in the headless editor's atlas.
 ImFont* font_of(HeadlessEditor& h, platform::FontStyle style, float size);
 
