@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -72,10 +73,27 @@ ControlGain band_control_gain(const BandDsp& band, const BandParams& p, float ga
     return {std::clamp((gain + amount) * factor, -MAX_BAND_GAIN_DB, MAX_BAND_GAIN_DB), active};
 }
 
+// What a band's control point handed to update_band_coeffs, as bits. A second call with the
+// same inputs and no redesign between is a no-op: after a redesign every distance is 0, and
+// without one the distances are those that triggered nothing before, the detector's included,
+// which after its first design only follows triggers of the band's own.
+struct DesignInputs {
+    std::uint32_t freq = 0;
+    std::uint32_t q = 0;
+    std::uint32_t gain_db = 0;
+    std::uint32_t shape = 0;
+    bool active = false;
+    bool known = false;
+    bool operator==(const DesignInputs&) const = default;
+};
+
 // Control point: every band's smoothers advance one sample, enabled bands are redesigned as
-// their settings moved, the soloed band's listening filter follows at once.
-void run_control_point(EqPlugin& plugin, EqParams& params, float fs, int solo) noexcept {
+// their settings moved, the soloed band's listening filter follows at once. Answers whether a
+// band's sections got a new design.
+bool run_control_point(EqPlugin& plugin, EqParams& params, float fs, int solo,
+                       DesignInputs* inputs) noexcept {
     BandFloatCells& offsets = *plugin.dyn_gain_offsets;
+    bool redesigned = false;
     for (int j = 0; j < kBandCount; ++j) {
         BandParams& p = params.bands[j];
         BandDsp& band = plugin.bands[j];
@@ -97,22 +115,20 @@ void run_control_point(EqPlugin& plugin, EqParams& params, float fs, int solo) n
         if (shape >= SHAPE_COUNT) {
             shape = 0;
         }
-        update_band_coeffs(band, shape, freq, q, cg.target_db, fs, cg.detector_needed);
+        const DesignInputs now{std::bit_cast<std::uint32_t>(freq),
+                               std::bit_cast<std::uint32_t>(q),
+                               std::bit_cast<std::uint32_t>(cg.target_db),
+                               shape,
+                               cg.detector_needed,
+                               true};
+        if (!(now == inputs[j])) {
+            inputs[j] = now;
+            redesigned |=
+                update_band_coeffs(band, shape, freq, q, cg.target_db, fs, cg.detector_needed);
+        }
         offsets[j].store(cg.target_db - gain, std::memory_order_relaxed);
     }
-}
-
-// What a band's newest design was made from; a redesign always changes it.
-struct DesignStamp {
-    float freq, q, gain_db, sample_rate;
-    std::uint8_t shape;
-    bool ready;
-    bool operator==(const DesignStamp&) const = default;
-};
-
-inline DesignStamp stamp_of(const BandDsp& b) noexcept {
-    return {b.last_freq,        b.last_q,     b.last_gain_db,
-            b.last_sample_rate, b.last_shape, b.coeffs_ready};
+    return redesigned;
 }
 
 inline bool same_plans(const BandPlan* a, const BandPlan* b, int count) noexcept {
@@ -124,11 +140,33 @@ inline bool same_plans(const BandPlan* a, const BandPlan* b, int count) noexcept
     return true;
 }
 
-void drop_band_smoothed(EqParams& params, std::uint32_t n) noexcept {
-    for (BandParams& p : params.bands) {
+inline bool rests(const FloatParameter& p) noexcept {
+    return p.smoother().steps_left() <= 0;
+}
+
+// Bands with a smoother still gliding, one bit each. The glides start only between calls, so a
+// band at rest stays at rest for the rest of the call and its smoothers need no more steps.
+std::uint32_t moving_bands(const EqParams& params) noexcept {
+    std::uint32_t moving = 0;
+    for (int j = 0; j < kBandCount; ++j) {
+        const BandParams& p = params.bands[j];
+        if (!(rests(p.freq) && rests(p.gain) && rests(p.q))) {
+            moving |= 1u << j;
+        }
+    }
+    return moving;
+}
+
+void drop_band_smoothed(EqParams& params, std::uint32_t n, std::uint32_t& moving) noexcept {
+    for (std::uint32_t m = moving; m != 0; m &= m - 1) {
+        const int j = std::countr_zero(m);
+        BandParams& p = params.bands[j];
         skip_smoothed(p.freq, n);
         skip_smoothed(p.gain, n);
         skip_smoothed(p.q, n);
+        if (rests(p.freq) && rests(p.gain) && rests(p.q)) {
+            moving &= ~(1u << j);
+        }
     }
 }
 
@@ -212,7 +250,8 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
     // Outside the loop: plan_bands sets every field it hands out, and clearing the array at
     // every stretch shows in the cost of a chain of few bands.
     BandPlan plans[kBandCount];
-    DesignStamp stamps[kBandCount];
+    DesignInputs design_inputs[kBandCount];
+    std::uint32_t moving = moving_bands(params);
     // Stretches whose control points, detectors and input meters have run while their chain
     // waits, so one wave runs them in a row with no fill and drain between. The chain's output
     // feeds nothing of a later control point, so only the order of the output meters matters:
@@ -315,24 +354,15 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
             std::fill(g, g + len, last_g);
         }
         if (bypass) {
-            drop_band_smoothed(params, len);
+            drop_band_smoothed(params, len, moving);
         } else {
-            if (wave_live) {
-                for (int j = 0; j < kBandCount; ++j) {
-                    stamps[j] = stamp_of(plugin.bands[j]);
-                }
-            }
-            run_control_point(plugin, params, fs, solo);
-            drop_band_smoothed(params, len - 1);
-            if (wave_live) {
-                for (int j = 0; j < kBandCount && wave_live; ++j) {
-                    if (!(stamps[j] == stamp_of(plugin.bands[j]))) {
-                        // The packed copy still holds the designs the pending samples were due.
-                        flush_pending();
-                        store_chain_wave_states(wave);
-                        wave_live = false;
-                    }
-                }
+            const bool redesigned = run_control_point(plugin, params, fs, solo, design_inputs);
+            drop_band_smoothed(params, len - 1, moving);
+            if (wave_live && redesigned) {
+                // The packed copy still holds the designs the pending samples were due.
+                flush_pending();
+                store_chain_wave_states(wave);
+                wave_live = false;
             }
         }
         if (left == nullptr) {
