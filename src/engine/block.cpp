@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "src/engine/band.h"
 #include "src/engine/biquad.h"
@@ -212,6 +213,65 @@ void run_solo(EqPlugin& plugin, std::uint32_t mode, float* xl, float* xr,
     }
 }
 
+// Four lanes of the baseline x86-64 vector unit for the element-wise loops of the meters and the
+// output gain: the build's optimisation level leaves such loops scalar. Each lane computes what
+// the scalar loop computes for its sample.
+typedef float Lanes4 __attribute__((vector_size(16)));
+
+inline Lanes4 load4(const float* p) noexcept {
+    Lanes4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store4(float* p, Lanes4 v) noexcept {
+    std::memcpy(p, &v, sizeof v);
+}
+
+void mids_of(const float* xl, const float* xr, std::uint32_t len, float* m) noexcept {
+    std::uint32_t k = 0;
+    for (; k + 4 <= len; k += 4) {
+        store4(m + k, (load4(xl + k) + load4(xr + k)) * 0.5f);
+    }
+    for (; k < len; ++k) {
+        m[k] = (xl[k] + xr[k]) * 0.5f;
+    }
+}
+
+void apply_gain(float* xl, float* xr, const float* g, std::uint32_t len) noexcept {
+    std::uint32_t k = 0;
+    for (; k + 4 <= len; k += 4) {
+        const Lanes4 gk = load4(g + k);
+        store4(xl + k, gk * load4(xl + k));
+        store4(xr + k, gk * load4(xr + k));
+    }
+    for (; k < len; ++k) {
+        xl[k] = g[k] * xl[k];
+        xr[k] = g[k] * xr[k];
+    }
+}
+
+// The largest magnitude of the samples and the peak so far; a sample that is not a number
+// compares false and leaves the peak. All magnitudes are +0 or above, so the maximum is one
+// value whatever order the lanes take them in.
+float peak_of(const float* x, std::uint32_t len, float peak) noexcept {
+    Lanes4 p4 = Lanes4{} + peak;
+    std::uint32_t k = 0;
+    for (; k + 4 <= len; k += 4) {
+        const Lanes4 a =
+            (Lanes4)((std::int32_t __attribute__((vector_size(16))))load4(x + k) & 0x7fffffff);
+        p4 = a > p4 ? a : p4;
+    }
+    float p = peak;
+    for (int lane = 0; lane < 4; ++lane) {
+        p = p4[lane] > p ? p4[lane] : p;
+    }
+    for (; k < len; ++k) {
+        const float a = std::fabs(x[k]);
+        p = a > p ? a : p;
+    }
+    return p;
+}
+
 } // namespace
 
 ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint32_t channel_count,
@@ -265,31 +325,12 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
     const auto finish = [&](float* xl, float* xr, std::uint32_t len, const float* g, bool gain_on) {
         // 1 x y is y to the bit, so unity gain costs nothing.
         if (gain_on) {
-            for (std::uint32_t k = 0; k < len; ++k) {
-                xl[k] = g[k] * xl[k];
-                xr[k] = g[k] * xr[k];
-            }
+            apply_gain(xl, xr, g, len);
         }
     };
-    // The peaks are held in locals through the loop: captured by reference they would go
-    // through memory at every sample.
     const auto peaks = [&](const float* xl, const float* xr, std::uint32_t len) {
-        float l = pk_l;
-        float r = pk_r;
-        for (std::uint32_t k = 0; k < len; ++k) {
-            // A sample that is not a number compares false and leaves the peak.
-            const float al = std::fabs(xl[k]);
-            const float ar = std::fabs(xr[k]);
-            l = al > l ? al : l;
-            r = ar > r ? ar : r;
-        }
-        pk_l = l;
-        pk_r = r;
-    };
-    const auto mids_of = [](const float* xl, const float* xr, std::uint32_t len, float* m) {
-        for (std::uint32_t k = 0; k < len; ++k) {
-            m[k] = (xl[k] + xr[k]) * 0.5f;
-        }
+        pk_l = peak_of(xl, len, pk_l);
+        pk_r = peak_of(xr, len, pk_r);
     };
     const auto meter_out = [&](const float* xl, const float* xr, std::uint32_t len) {
         SampleRing& post = *plugin.post_ring;
