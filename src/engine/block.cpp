@@ -52,22 +52,48 @@ struct ControlGain {
     bool detector_needed = false;
 };
 
-ControlGain band_control_gain(const BandDsp& band, const BandParams& p, float gain) noexcept {
-    const float range = p.dyn.plain();
+// Everything the gain of a control point is made from, as bits: the gain is a pure function of
+// them, so equal inputs give the gain computed before.
+struct GainInputs {
+    std::uint32_t gain = 0;
+    std::uint32_t range = 0;
+    std::uint32_t thresh = 0;
+    std::uint32_t level = 0;
+    std::uint32_t fast = 0;
+    std::uint32_t slow = 0;
+    std::int32_t split = 0;
+    bool operator==(const GainInputs&) const = default;
+};
+
+GainInputs gain_inputs_of(const BandDsp& band, const BandParams& p, float gain) noexcept {
+    return {std::bit_cast<std::uint32_t>(gain),
+            std::bit_cast<std::uint32_t>(p.dyn.plain()),
+            std::bit_cast<std::uint32_t>(p.thresh.plain()),
+            std::bit_cast<std::uint32_t>(band.env_level),
+            std::bit_cast<std::uint32_t>(band.env_fast),
+            std::bit_cast<std::uint32_t>(band.env_slow),
+            p.split.index()};
+}
+
+ControlGain band_control_gain(const GainInputs& in) noexcept {
+    const float gain = std::bit_cast<float>(in.gain);
+    const float range = std::bit_cast<float>(in.range);
     bool active = std::fabs(range) > DYNAMIC_RANGE_MIN_DB;
     float amount = 0.0f;
     if (active) {
         // 0 at the threshold, the full range 18 dB above it.
-        const float level_db = 20.0f * std::log10(std::fmax(band.env_level, 1e-6f));
-        amount = std::fmin(std::fmax(level_db - p.thresh.plain(), 0.0f) / 18.0f, 1.0f) * range;
+        const float level_db = 20.0f * std::log10(std::fmax(std::bit_cast<float>(in.level), 1e-6f));
+        amount =
+            std::fmin(std::fmax(level_db - std::bit_cast<float>(in.thresh), 0.0f) / 18.0f, 1.0f) *
+            range;
     }
     float factor = 1.0f;
-    const std::int32_t split = p.split.index();
-    if (split == SPLIT_TRANSIENT || split == SPLIT_SUSTAIN) {
-        const float x = std::fmax(band.env_fast - band.env_slow, 0.0f) /
-                        std::fmax(band.env_fast + 1e-5f, 1e-5f) * 2.2f;
+    if (in.split == SPLIT_TRANSIENT || in.split == SPLIT_SUSTAIN) {
+        const float fast = std::bit_cast<float>(in.fast);
+        const float slow = std::bit_cast<float>(in.slow);
+        const float x = std::fmax(fast - slow, 0.0f) / std::fmax(fast + 1e-5f, 1e-5f) * 2.2f;
         const float transient = std::fmin(1.0f, x);
-        factor = split == SPLIT_TRANSIENT ? transient : 1.0f - transient;
+        factor = in.split == SPLIT_TRANSIENT ? transient : 1.0f - transient;
         active = true;
     }
     // clamp lets a NaN through, as the arithmetic does everywhere else.
@@ -88,11 +114,23 @@ struct DesignInputs {
     bool operator==(const DesignInputs&) const = default;
 };
 
+// What this call's control points designed from so far. The solo filters are only ever set,
+// from a pure design, so the same frequency and Q give them the same coefficients again.
+struct ControlMemory {
+    DesignInputs bands[kBandCount];
+    GainInputs gain_inputs[kBandCount];
+    ControlGain gains[kBandCount];
+    bool gain_known[kBandCount] = {};
+    std::uint32_t solo_freq = 0;
+    std::uint32_t solo_q = 0;
+    bool solo_known = false;
+};
+
 // Control point: every band's smoothers advance one sample, enabled bands are redesigned as
 // their settings moved, the soloed band's listening filter follows at once. Answers whether a
 // band's sections got a new design.
 bool run_control_point(EqPlugin& plugin, EqParams& params, float fs, int solo,
-                       DesignInputs* inputs) noexcept {
+                       ControlMemory& memory) noexcept {
     BandFloatCells& offsets = *plugin.dyn_gain_offsets;
     bool redesigned = false;
     for (int j = 0; j < kBandCount; ++j) {
@@ -102,16 +140,32 @@ bool run_control_point(EqPlugin& plugin, EqParams& params, float fs, int solo,
         const float gain = p.gain.next_smoothed();
         const float q = p.q.next_smoothed();
         if (j == solo) {
-            const BiquadCoeffs c =
-                design_biquad(SHAPE_BAND_PASS, freq, std::fmax(q, DETECTOR_MIN_Q), 0.0f, fs);
-            plugin.solo_filter_l.set_coeffs(c);
-            plugin.solo_filter_r.set_coeffs(c);
+            const std::uint32_t f = std::bit_cast<std::uint32_t>(freq);
+            const std::uint32_t qb = std::bit_cast<std::uint32_t>(q);
+            const bool same = memory.solo_known && memory.solo_freq == f && memory.solo_q == qb &&
+                              plugin.solo_filter_l.ramp_left == 0 &&
+                              plugin.solo_filter_r.ramp_left == 0;
+            if (!same) {
+                memory.solo_freq = f;
+                memory.solo_q = qb;
+                memory.solo_known = true;
+                const BiquadCoeffs c =
+                    design_biquad(SHAPE_BAND_PASS, freq, std::fmax(q, DETECTOR_MIN_Q), 0.0f, fs);
+                plugin.solo_filter_l.set_coeffs(c);
+                plugin.solo_filter_r.set_coeffs(c);
+            }
         }
         if (!p.en.plain()) {
             offsets[j].store(0.0f, std::memory_order_relaxed);
             continue;
         }
-        const ControlGain cg = band_control_gain(band, p, gain);
+        const GainInputs gin = gain_inputs_of(band, p, gain);
+        if (!memory.gain_known[j] || !(gin == memory.gain_inputs[j])) {
+            memory.gain_inputs[j] = gin;
+            memory.gains[j] = band_control_gain(gin);
+            memory.gain_known[j] = true;
+        }
+        const ControlGain cg = memory.gains[j];
         std::uint32_t shape = static_cast<std::uint32_t>(p.shape.index());
         if (shape >= SHAPE_COUNT) {
             shape = 0;
@@ -122,8 +176,8 @@ bool run_control_point(EqPlugin& plugin, EqParams& params, float fs, int solo,
                                shape,
                                cg.detector_needed,
                                true};
-        if (!(now == inputs[j])) {
-            inputs[j] = now;
+        if (!(now == memory.bands[j])) {
+            memory.bands[j] = now;
             redesigned |=
                 update_band_coeffs(band, shape, freq, q, cg.target_db, fs, cg.detector_needed);
         }
@@ -195,22 +249,32 @@ int plan_bands(EqPlugin& plugin, const EqParams& params, BandPlan* plans) noexce
 
 void run_solo(EqPlugin& plugin, std::uint32_t mode, float* xl, float* xr,
               std::uint32_t len) noexcept {
-    for (std::uint32_t k = 0; k < len; ++k) {
-        const float l = xl[k];
-        const float r = xr[k];
-        if (mode == 2) {
-            const float y = plugin.solo_filter_r.process_sample((l - r) * 0.5f);
+    // Local copies keep the states in registers: the stores to the buffers could otherwise
+    // alias them.
+    BiquadSection fl = plugin.solo_filter_l;
+    BiquadSection fr = plugin.solo_filter_r;
+    if (mode == 2) {
+        for (std::uint32_t k = 0; k < len; ++k) {
+            const float y = fr.process_sample((xl[k] - xr[k]) * 0.5f);
             xl[k] = y;
             xr[k] = -y; // g x (-y) is exactly -(g x y)
-        } else if (mode == 1) {
-            const float y = plugin.solo_filter_l.process_sample((l + r) * 0.5f);
+        }
+    } else if (mode == 1) {
+        for (std::uint32_t k = 0; k < len; ++k) {
+            const float y = fl.process_sample((xl[k] + xr[k]) * 0.5f);
             xl[k] = y;
             xr[k] = y;
-        } else {
-            xl[k] = plugin.solo_filter_l.process_sample(l);
-            xr[k] = plugin.solo_filter_r.process_sample(r);
+        }
+    } else {
+        for (std::uint32_t k = 0; k < len; ++k) {
+            const float l = xl[k];
+            const float r = xr[k];
+            xl[k] = fl.process_sample(l);
+            xr[k] = fr.process_sample(r);
         }
     }
+    plugin.solo_filter_l = fl;
+    plugin.solo_filter_r = fr;
 }
 
 // Four lanes of the baseline x86-64 vector unit for the element-wise loops of the meters and the
@@ -310,7 +374,7 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
     // Outside the loop: plan_bands sets every field it hands out, and clearing the array at
     // every stretch shows in the cost of a chain of few bands.
     BandPlan plans[kBandCount];
-    DesignInputs design_inputs[kBandCount];
+    ControlMemory memory;
     std::uint32_t moving = moving_bands(params);
     // Stretches whose control points, detectors and input meters have run while their chain
     // waits, so one wave runs them in a row with no fill and drain between. The chain's output
@@ -397,7 +461,7 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
         if (bypass) {
             drop_band_smoothed(params, len, moving);
         } else {
-            const bool redesigned = run_control_point(plugin, params, fs, solo, design_inputs);
+            const bool redesigned = run_control_point(plugin, params, fs, solo, memory);
             drop_band_smoothed(params, len - 1, moving);
             if (wave_live && redesigned) {
                 // The packed copy still holds the designs the pending samples were due.
