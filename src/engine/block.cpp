@@ -65,16 +65,6 @@ struct GainInputs {
     bool operator==(const GainInputs&) const = default;
 };
 
-GainInputs gain_inputs_of(const BandDsp& band, const BandParams& p, float gain) noexcept {
-    return {std::bit_cast<std::uint32_t>(gain),
-            std::bit_cast<std::uint32_t>(p.dyn.plain()),
-            std::bit_cast<std::uint32_t>(p.thresh.plain()),
-            std::bit_cast<std::uint32_t>(band.env_level),
-            std::bit_cast<std::uint32_t>(band.env_fast),
-            std::bit_cast<std::uint32_t>(band.env_slow),
-            p.split.index()};
-}
-
 ControlGain band_control_gain(const GainInputs& in) noexcept {
     const float gain = std::bit_cast<float>(in.gain);
     const float range = std::bit_cast<float>(in.range);
@@ -159,13 +149,27 @@ bool run_control_point(EqPlugin& plugin, EqParams& params, float fs, int solo,
             offsets[j].store(0.0f, std::memory_order_relaxed);
             continue;
         }
-        const GainInputs gin = gain_inputs_of(band, p, gain);
-        if (!memory.gain_known[j] || !(gin == memory.gain_inputs[j])) {
-            memory.gain_inputs[j] = gin;
-            memory.gains[j] = band_control_gain(gin);
-            memory.gain_known[j] = true;
+        GainInputs gin{};
+        gin.gain = std::bit_cast<std::uint32_t>(gain);
+        gin.range = std::bit_cast<std::uint32_t>(p.dyn.plain());
+        gin.split = p.split.index();
+        ControlGain cg;
+        if (std::fabs(std::bit_cast<float>(gin.range)) > DYNAMIC_RANGE_MIN_DB ||
+            gin.split == SPLIT_TRANSIENT || gin.split == SPLIT_SUSTAIN) {
+            // The logarithm is worth keeping: the envelopes wait while a band is soloed.
+            gin.thresh = std::bit_cast<std::uint32_t>(p.thresh.plain());
+            gin.level = std::bit_cast<std::uint32_t>(band.env_level);
+            gin.fast = std::bit_cast<std::uint32_t>(band.env_fast);
+            gin.slow = std::bit_cast<std::uint32_t>(band.env_slow);
+            if (!memory.gain_known[j] || !(gin == memory.gain_inputs[j])) {
+                memory.gain_inputs[j] = gin;
+                memory.gains[j] = band_control_gain(gin);
+                memory.gain_known[j] = true;
+            }
+            cg = memory.gains[j];
+        } else {
+            cg = band_control_gain(gin); // reads neither threshold nor envelopes
         }
-        const ControlGain cg = memory.gains[j];
         std::uint32_t shape = static_cast<std::uint32_t>(p.shape.index());
         if (shape >= SHAPE_COUNT) {
             shape = 0;
@@ -314,27 +318,33 @@ void apply_gain(float* xl, float* xr, const float* g, std::uint32_t len) noexcep
     }
 }
 
-// The largest magnitude of the samples and the peak so far; a sample that is not a number
-// compares false and leaves the peak. All magnitudes are +0 or above, so the maximum is one
-// value whatever order the lanes take them in.
-float peak_of(const float* x, std::uint32_t len, float peak) noexcept {
-    Lanes4 p4 = Lanes4{} + peak;
-    std::uint32_t k = 0;
-    for (; k + 4 <= len; k += 4) {
-        const Lanes4 a =
-            (Lanes4)((std::int32_t __attribute__((vector_size(16))))load4(x + k) & 0x7fffffff);
-        p4 = a > p4 ? a : p4;
+// Peaks of one channel: four lane peaks, reduced once at the end of the call. A sample that is
+// not a number compares false and leaves its peak; all magnitudes are +0 or above, so the
+// maximum is one value whatever order the lanes take the samples in.
+struct Peak {
+    Lanes4 lanes = {};
+    float rest = 0.0f;
+
+    void take(const float* x, std::uint32_t len) noexcept {
+        typedef std::int32_t Bits4 __attribute__((vector_size(16)));
+        std::uint32_t k = 0;
+        for (; k + 4 <= len; k += 4) {
+            const Lanes4 a = (Lanes4)((Bits4)load4(x + k) & 0x7fffffff);
+            lanes = a > lanes ? a : lanes;
+        }
+        for (; k < len; ++k) {
+            const float a = std::fabs(x[k]);
+            rest = a > rest ? a : rest;
+        }
     }
-    float p = peak;
-    for (int lane = 0; lane < 4; ++lane) {
-        p = p4[lane] > p ? p4[lane] : p;
+    float value() const noexcept {
+        float p = rest;
+        for (int lane = 0; lane < 4; ++lane) {
+            p = lanes[lane] > p ? lanes[lane] : p;
+        }
+        return p;
     }
-    for (; k < len; ++k) {
-        const float a = std::fabs(x[k]);
-        p = a > p ? a : p;
-    }
-    return p;
-}
+};
 
 } // namespace
 
@@ -359,8 +369,8 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
     const bool in_place =
         right != nullptr && (at(right) >= at(left) + bytes || at(left) >= at(right) + bytes);
 
-    float pk_l = 0.0f;
-    float pk_r = 0.0f;
+    Peak pk_l;
+    Peak pk_r;
     float last_db = 0.0f;
     float last_g = db_to_gain(0.0f);
     FloatParameter& out_gain = params.out_gain;
@@ -393,8 +403,8 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
         }
     };
     const auto peaks = [&](const float* xl, const float* xr, std::uint32_t len) {
-        pk_l = peak_of(xl, len, pk_l);
-        pk_r = peak_of(xr, len, pk_r);
+        pk_l.take(xl, len);
+        pk_r.take(xr, len);
     };
     const auto meter_out = [&](const float* xl, const float* xr, std::uint32_t len) {
         SampleRing& post = *plugin.post_ring;
@@ -558,9 +568,9 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
     }
     FloatCell& peak_l = *plugin.peak_l;
     FloatCell& peak_r = *plugin.peak_r;
-    peak_l.store(std::fmax(pk_l, 0.85f * peak_l.load(std::memory_order_relaxed)),
+    peak_l.store(std::fmax(pk_l.value(), 0.85f * peak_l.load(std::memory_order_relaxed)),
                  std::memory_order_relaxed);
-    peak_r.store(std::fmax(pk_r, 0.85f * peak_r.load(std::memory_order_relaxed)),
+    peak_r.store(std::fmax(pk_r.value(), 0.85f * peak_r.load(std::memory_order_relaxed)),
                  std::memory_order_relaxed);
     return ProcessStatus::normal;
 }
