@@ -154,6 +154,12 @@ void BM_PeerDynamic(benchmark::State& state) {
     run_setup(state, s);
 }
 
+void BM_BypassedBells(benchmark::State& state) {
+    std::vector<Setting> s = bells(true);
+    s.push_back({"bypass", 0, 1.0f});
+    run_setup(state, s);
+}
+
 void BM_SoloBand(benchmark::State& state) {
     std::vector<Setting> s = bells(true);
     s.push_back({"solo", 4, 1.0f});
@@ -166,6 +172,7 @@ BENCHMARK(BM_EightDynamicBells)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EightDynamicMixed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerDynamic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoloBand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BypassedBells)->Unit(benchmark::kMillisecond);
 
 // The floor of the eight bells: the chain wave's exact per-sample arithmetic (process_sample's
 // order, the state flush without a branch) for 16 sections as two groups of 8 AVX2 lanes, four

@@ -70,7 +70,7 @@ void update_band_detector(BandDsp& band, float x, const EnvelopeCoeffs& env, boo
     }
 }
 
-void update_band_coeffs(BandDsp& band, std::uint32_t shape, float freq_hz, float q, float gain_db,
+bool update_band_coeffs(BandDsp& band, std::uint32_t shape, float freq_hz, float q, float gain_db,
                         float sample_rate, bool dynamic_active) noexcept {
     // All tests use the distances from the design before this call; a NaN distance never
     // triggers.
@@ -81,8 +81,10 @@ void update_band_coeffs(BandDsp& band, std::uint32_t shape, float freq_hz, float
     const bool same_shape = shape == band.last_shape;
     const bool rate_moved = d_rate > REDESIGN_RATE_HZ;
 
-    if (!band.coeffs_ready || d_gain > REDESIGN_GAIN_DB || d_freq > REDESIGN_FREQ_HZ ||
-        d_q > REDESIGN_Q || !same_shape || rate_moved) {
+    const bool redesign = !band.coeffs_ready || d_gain > REDESIGN_GAIN_DB ||
+                          d_freq > REDESIGN_FREQ_HZ || d_q > REDESIGN_Q || !same_shape ||
+                          rate_moved;
+    if (redesign) {
         const BiquadCoeffs c = design_biquad(shape, freq_hz, q, gain_db, sample_rate);
         if (band.coeffs_ready && !rate_moved && same_shape) {
             band.section_a.ramp_to(c);
@@ -111,6 +113,7 @@ void update_band_coeffs(BandDsp& band, std::uint32_t shape, float freq_hz, float
                                                std::fmax(q, DETECTOR_MIN_Q), 0.0f, sample_rate));
         band.detector_ready = true;
     }
+    return redesign;
 }
 
 } // namespace pv

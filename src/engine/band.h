@@ -55,8 +55,9 @@ void update_band_detector(BandDsp& band, float x, const EnvelopeCoeffs& env, boo
                           bool transient_on) noexcept;
 
 // Control-rate redesign. `gain_db` is the final gain of this control point; `dynamic_active` says
-// that the detector is needed.
-void update_band_coeffs(BandDsp& band, std::uint32_t shape, float freq_hz, float q, float gain_db,
+// that the detector is needed. Answers whether the four band sections got a new design (the
+// detector's redesign does not count).
+bool update_band_coeffs(BandDsp& band, std::uint32_t shape, float freq_hz, float q, float gain_db,
                         float sample_rate, bool dynamic_active) noexcept;
 
 // Thresholds below which a band is not redesigned; they keep a still band from costing designs.

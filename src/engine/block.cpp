@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "src/engine/band.h"
 #include "src/engine/biquad.h"
@@ -50,32 +52,77 @@ struct ControlGain {
     bool detector_needed = false;
 };
 
-ControlGain band_control_gain(const BandDsp& band, const BandParams& p, float gain) noexcept {
-    const float range = p.dyn.plain();
+// Everything the gain of a control point is made from, as bits: the gain is a pure function of
+// them, so equal inputs give the gain computed before.
+struct GainInputs {
+    std::uint32_t gain = 0;
+    std::uint32_t range = 0;
+    std::uint32_t thresh = 0;
+    std::uint32_t level = 0;
+    std::uint32_t fast = 0;
+    std::uint32_t slow = 0;
+    std::int32_t split = 0;
+    bool operator==(const GainInputs&) const = default;
+};
+
+ControlGain band_control_gain(const GainInputs& in) noexcept {
+    const float gain = std::bit_cast<float>(in.gain);
+    const float range = std::bit_cast<float>(in.range);
     bool active = std::fabs(range) > DYNAMIC_RANGE_MIN_DB;
     float amount = 0.0f;
     if (active) {
         // 0 at the threshold, the full range 18 dB above it.
-        const float level_db = 20.0f * std::log10(std::fmax(band.env_level, 1e-6f));
-        amount = std::fmin(std::fmax(level_db - p.thresh.plain(), 0.0f) / 18.0f, 1.0f) * range;
+        const float level_db = 20.0f * std::log10(std::fmax(std::bit_cast<float>(in.level), 1e-6f));
+        amount =
+            std::fmin(std::fmax(level_db - std::bit_cast<float>(in.thresh), 0.0f) / 18.0f, 1.0f) *
+            range;
     }
     float factor = 1.0f;
-    const std::int32_t split = p.split.index();
-    if (split == SPLIT_TRANSIENT || split == SPLIT_SUSTAIN) {
-        const float x = std::fmax(band.env_fast - band.env_slow, 0.0f) /
-                        std::fmax(band.env_fast + 1e-5f, 1e-5f) * 2.2f;
+    if (in.split == SPLIT_TRANSIENT || in.split == SPLIT_SUSTAIN) {
+        const float fast = std::bit_cast<float>(in.fast);
+        const float slow = std::bit_cast<float>(in.slow);
+        const float x = std::fmax(fast - slow, 0.0f) / std::fmax(fast + 1e-5f, 1e-5f) * 2.2f;
         const float transient = std::fmin(1.0f, x);
-        factor = split == SPLIT_TRANSIENT ? transient : 1.0f - transient;
+        factor = in.split == SPLIT_TRANSIENT ? transient : 1.0f - transient;
         active = true;
     }
     // clamp lets a NaN through, as the arithmetic does everywhere else.
     return {std::clamp((gain + amount) * factor, -MAX_BAND_GAIN_DB, MAX_BAND_GAIN_DB), active};
 }
 
+// What a band's control point handed to update_band_coeffs, as bits. A second call with the
+// same inputs and no redesign between is a no-op: after a redesign every distance is 0, and
+// without one the distances are those that triggered nothing before, the detector's included,
+// which after its first design only follows triggers of the band's own.
+struct DesignInputs {
+    std::uint32_t freq = 0;
+    std::uint32_t q = 0;
+    std::uint32_t gain_db = 0;
+    std::uint32_t shape = 0;
+    bool active = false;
+    bool known = false;
+    bool operator==(const DesignInputs&) const = default;
+};
+
+// What this call's control points designed from so far. The solo filters are only ever set,
+// from a pure design, so the same frequency and Q give them the same coefficients again.
+struct ControlMemory {
+    DesignInputs bands[kBandCount];
+    GainInputs gain_inputs[kBandCount];
+    ControlGain gains[kBandCount];
+    bool gain_known[kBandCount] = {};
+    std::uint32_t solo_freq = 0;
+    std::uint32_t solo_q = 0;
+    bool solo_known = false;
+};
+
 // Control point: every band's smoothers advance one sample, enabled bands are redesigned as
-// their settings moved, the soloed band's listening filter follows at once.
-void run_control_point(EqPlugin& plugin, EqParams& params, float fs, int solo) noexcept {
+// their settings moved, the soloed band's listening filter follows at once. Answers whether a
+// band's sections got a new design.
+bool run_control_point(EqPlugin& plugin, EqParams& params, float fs, int solo,
+                       ControlMemory& memory) noexcept {
     BandFloatCells& offsets = *plugin.dyn_gain_offsets;
+    bool redesigned = false;
     for (int j = 0; j < kBandCount; ++j) {
         BandParams& p = params.bands[j];
         BandDsp& band = plugin.bands[j];
@@ -83,36 +130,64 @@ void run_control_point(EqPlugin& plugin, EqParams& params, float fs, int solo) n
         const float gain = p.gain.next_smoothed();
         const float q = p.q.next_smoothed();
         if (j == solo) {
-            const BiquadCoeffs c =
-                design_biquad(SHAPE_BAND_PASS, freq, std::fmax(q, DETECTOR_MIN_Q), 0.0f, fs);
-            plugin.solo_filter_l.set_coeffs(c);
-            plugin.solo_filter_r.set_coeffs(c);
+            const std::uint32_t f = std::bit_cast<std::uint32_t>(freq);
+            const std::uint32_t qb = std::bit_cast<std::uint32_t>(q);
+            const bool same = memory.solo_known && memory.solo_freq == f && memory.solo_q == qb &&
+                              plugin.solo_filter_l.ramp_left == 0 &&
+                              plugin.solo_filter_r.ramp_left == 0;
+            if (!same) {
+                memory.solo_freq = f;
+                memory.solo_q = qb;
+                memory.solo_known = true;
+                const BiquadCoeffs c =
+                    design_biquad(SHAPE_BAND_PASS, freq, std::fmax(q, DETECTOR_MIN_Q), 0.0f, fs);
+                plugin.solo_filter_l.set_coeffs(c);
+                plugin.solo_filter_r.set_coeffs(c);
+            }
         }
         if (!p.en.plain()) {
             offsets[j].store(0.0f, std::memory_order_relaxed);
             continue;
         }
-        const ControlGain cg = band_control_gain(band, p, gain);
+        GainInputs gin{};
+        gin.gain = std::bit_cast<std::uint32_t>(gain);
+        gin.range = std::bit_cast<std::uint32_t>(p.dyn.plain());
+        gin.split = p.split.index();
+        ControlGain cg;
+        if (std::fabs(std::bit_cast<float>(gin.range)) > DYNAMIC_RANGE_MIN_DB ||
+            gin.split == SPLIT_TRANSIENT || gin.split == SPLIT_SUSTAIN) {
+            // The logarithm is worth keeping: the envelopes wait while a band is soloed.
+            gin.thresh = std::bit_cast<std::uint32_t>(p.thresh.plain());
+            gin.level = std::bit_cast<std::uint32_t>(band.env_level);
+            gin.fast = std::bit_cast<std::uint32_t>(band.env_fast);
+            gin.slow = std::bit_cast<std::uint32_t>(band.env_slow);
+            if (!memory.gain_known[j] || !(gin == memory.gain_inputs[j])) {
+                memory.gain_inputs[j] = gin;
+                memory.gains[j] = band_control_gain(gin);
+                memory.gain_known[j] = true;
+            }
+            cg = memory.gains[j];
+        } else {
+            cg = band_control_gain(gin); // reads neither threshold nor envelopes
+        }
         std::uint32_t shape = static_cast<std::uint32_t>(p.shape.index());
         if (shape >= SHAPE_COUNT) {
             shape = 0;
         }
-        update_band_coeffs(band, shape, freq, q, cg.target_db, fs, cg.detector_needed);
+        const DesignInputs now{std::bit_cast<std::uint32_t>(freq),
+                               std::bit_cast<std::uint32_t>(q),
+                               std::bit_cast<std::uint32_t>(cg.target_db),
+                               shape,
+                               cg.detector_needed,
+                               true};
+        if (!(now == memory.bands[j])) {
+            memory.bands[j] = now;
+            redesigned |=
+                update_band_coeffs(band, shape, freq, q, cg.target_db, fs, cg.detector_needed);
+        }
         offsets[j].store(cg.target_db - gain, std::memory_order_relaxed);
     }
-}
-
-// What a band's newest design was made from; a redesign always changes it.
-struct DesignStamp {
-    float freq, q, gain_db, sample_rate;
-    std::uint8_t shape;
-    bool ready;
-    bool operator==(const DesignStamp&) const = default;
-};
-
-inline DesignStamp stamp_of(const BandDsp& b) noexcept {
-    return {b.last_freq,        b.last_q,     b.last_gain_db,
-            b.last_sample_rate, b.last_shape, b.coeffs_ready};
+    return redesigned;
 }
 
 inline bool same_plans(const BandPlan* a, const BandPlan* b, int count) noexcept {
@@ -124,11 +199,33 @@ inline bool same_plans(const BandPlan* a, const BandPlan* b, int count) noexcept
     return true;
 }
 
-void drop_band_smoothed(EqParams& params, std::uint32_t n) noexcept {
-    for (BandParams& p : params.bands) {
+inline bool rests(const FloatParameter& p) noexcept {
+    return p.smoother().steps_left() <= 0;
+}
+
+// Bands with a smoother still gliding, one bit each. The glides start only between calls, so a
+// band at rest stays at rest for the rest of the call and its smoothers need no more steps.
+std::uint32_t moving_bands(const EqParams& params) noexcept {
+    std::uint32_t moving = 0;
+    for (int j = 0; j < kBandCount; ++j) {
+        const BandParams& p = params.bands[j];
+        if (!(rests(p.freq) && rests(p.gain) && rests(p.q))) {
+            moving |= 1u << j;
+        }
+    }
+    return moving;
+}
+
+void drop_band_smoothed(EqParams& params, std::uint32_t n, std::uint32_t& moving) noexcept {
+    for (std::uint32_t m = moving; m != 0; m &= m - 1) {
+        const int j = std::countr_zero(m);
+        BandParams& p = params.bands[j];
         skip_smoothed(p.freq, n);
         skip_smoothed(p.gain, n);
         skip_smoothed(p.q, n);
+        if (rests(p.freq) && rests(p.gain) && rests(p.q)) {
+            moving &= ~(1u << j);
+        }
     }
 }
 
@@ -156,23 +253,98 @@ int plan_bands(EqPlugin& plugin, const EqParams& params, BandPlan* plans) noexce
 
 void run_solo(EqPlugin& plugin, std::uint32_t mode, float* xl, float* xr,
               std::uint32_t len) noexcept {
-    for (std::uint32_t k = 0; k < len; ++k) {
-        const float l = xl[k];
-        const float r = xr[k];
-        if (mode == 2) {
-            const float y = plugin.solo_filter_r.process_sample((l - r) * 0.5f);
+    // Local copies keep the states in registers: the stores to the buffers could otherwise
+    // alias them.
+    BiquadSection fl = plugin.solo_filter_l;
+    BiquadSection fr = plugin.solo_filter_r;
+    if (mode == 2) {
+        for (std::uint32_t k = 0; k < len; ++k) {
+            const float y = fr.process_sample((xl[k] - xr[k]) * 0.5f);
             xl[k] = y;
             xr[k] = -y; // g x (-y) is exactly -(g x y)
-        } else if (mode == 1) {
-            const float y = plugin.solo_filter_l.process_sample((l + r) * 0.5f);
+        }
+    } else if (mode == 1) {
+        for (std::uint32_t k = 0; k < len; ++k) {
+            const float y = fl.process_sample((xl[k] + xr[k]) * 0.5f);
             xl[k] = y;
             xr[k] = y;
-        } else {
-            xl[k] = plugin.solo_filter_l.process_sample(l);
-            xr[k] = plugin.solo_filter_r.process_sample(r);
+        }
+    } else {
+        for (std::uint32_t k = 0; k < len; ++k) {
+            const float l = xl[k];
+            const float r = xr[k];
+            xl[k] = fl.process_sample(l);
+            xr[k] = fr.process_sample(r);
         }
     }
+    plugin.solo_filter_l = fl;
+    plugin.solo_filter_r = fr;
 }
+
+// Four lanes of the baseline x86-64 vector unit for the element-wise loops of the meters and the
+// output gain: the build's optimisation level leaves such loops scalar. Each lane computes what
+// the scalar loop computes for its sample.
+typedef float Lanes4 __attribute__((vector_size(16)));
+
+inline Lanes4 load4(const float* p) noexcept {
+    Lanes4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store4(float* p, Lanes4 v) noexcept {
+    std::memcpy(p, &v, sizeof v);
+}
+
+void mids_of(const float* xl, const float* xr, std::uint32_t len, float* m) noexcept {
+    std::uint32_t k = 0;
+    for (; k + 4 <= len; k += 4) {
+        store4(m + k, (load4(xl + k) + load4(xr + k)) * 0.5f);
+    }
+    for (; k < len; ++k) {
+        m[k] = (xl[k] + xr[k]) * 0.5f;
+    }
+}
+
+void apply_gain(float* xl, float* xr, const float* g, std::uint32_t len) noexcept {
+    std::uint32_t k = 0;
+    for (; k + 4 <= len; k += 4) {
+        const Lanes4 gk = load4(g + k);
+        store4(xl + k, gk * load4(xl + k));
+        store4(xr + k, gk * load4(xr + k));
+    }
+    for (; k < len; ++k) {
+        xl[k] = g[k] * xl[k];
+        xr[k] = g[k] * xr[k];
+    }
+}
+
+// Peaks of one channel: four lane peaks, reduced once at the end of the call. A sample that is
+// not a number compares false and leaves its peak; all magnitudes are +0 or above, so the
+// maximum is one value whatever order the lanes take the samples in.
+struct Peak {
+    Lanes4 lanes = {};
+    float rest = 0.0f;
+
+    void take(const float* x, std::uint32_t len) noexcept {
+        typedef std::int32_t Bits4 __attribute__((vector_size(16)));
+        std::uint32_t k = 0;
+        for (; k + 4 <= len; k += 4) {
+            const Lanes4 a = (Lanes4)((Bits4)load4(x + k) & 0x7fffffff);
+            lanes = a > lanes ? a : lanes;
+        }
+        for (; k < len; ++k) {
+            const float a = std::fabs(x[k]);
+            rest = a > rest ? a : rest;
+        }
+    }
+    float value() const noexcept {
+        float p = rest;
+        for (int lane = 0; lane < 4; ++lane) {
+            p = lanes[lane] > p ? lanes[lane] : p;
+        }
+        return p;
+    }
+};
 
 } // namespace
 
@@ -197,8 +369,8 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
     const bool in_place =
         right != nullptr && (at(right) >= at(left) + bytes || at(left) >= at(right) + bytes);
 
-    float pk_l = 0.0f;
-    float pk_r = 0.0f;
+    Peak pk_l;
+    Peak pk_r;
     float last_db = 0.0f;
     float last_g = db_to_gain(0.0f);
     FloatParameter& out_gain = params.out_gain;
@@ -212,7 +384,8 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
     // Outside the loop: plan_bands sets every field it hands out, and clearing the array at
     // every stretch shows in the cost of a chain of few bands.
     BandPlan plans[kBandCount];
-    DesignStamp stamps[kBandCount];
+    ControlMemory memory;
+    std::uint32_t moving = moving_bands(params);
     // Stretches whose control points, detectors and input meters have run while their chain
     // waits, so one wave runs them in a row with no fill and drain between. The chain's output
     // feeds nothing of a later control point, so only the order of the output meters matters:
@@ -226,31 +399,12 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
     const auto finish = [&](float* xl, float* xr, std::uint32_t len, const float* g, bool gain_on) {
         // 1 x y is y to the bit, so unity gain costs nothing.
         if (gain_on) {
-            for (std::uint32_t k = 0; k < len; ++k) {
-                xl[k] = g[k] * xl[k];
-                xr[k] = g[k] * xr[k];
-            }
+            apply_gain(xl, xr, g, len);
         }
     };
-    // The peaks are held in locals through the loop: captured by reference they would go
-    // through memory at every sample.
     const auto peaks = [&](const float* xl, const float* xr, std::uint32_t len) {
-        float l = pk_l;
-        float r = pk_r;
-        for (std::uint32_t k = 0; k < len; ++k) {
-            // A sample that is not a number compares false and leaves the peak.
-            const float al = std::fabs(xl[k]);
-            const float ar = std::fabs(xr[k]);
-            l = al > l ? al : l;
-            r = ar > r ? ar : r;
-        }
-        pk_l = l;
-        pk_r = r;
-    };
-    const auto mids_of = [](const float* xl, const float* xr, std::uint32_t len, float* m) {
-        for (std::uint32_t k = 0; k < len; ++k) {
-            m[k] = (xl[k] + xr[k]) * 0.5f;
-        }
+        pk_l.take(xl, len);
+        pk_r.take(xr, len);
     };
     const auto meter_out = [&](const float* xl, const float* xr, std::uint32_t len) {
         SampleRing& post = *plugin.post_ring;
@@ -315,24 +469,15 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
             std::fill(g, g + len, last_g);
         }
         if (bypass) {
-            drop_band_smoothed(params, len);
+            drop_band_smoothed(params, len, moving);
         } else {
-            if (wave_live) {
-                for (int j = 0; j < kBandCount; ++j) {
-                    stamps[j] = stamp_of(plugin.bands[j]);
-                }
-            }
-            run_control_point(plugin, params, fs, solo);
-            drop_band_smoothed(params, len - 1);
-            if (wave_live) {
-                for (int j = 0; j < kBandCount && wave_live; ++j) {
-                    if (!(stamps[j] == stamp_of(plugin.bands[j]))) {
-                        // The packed copy still holds the designs the pending samples were due.
-                        flush_pending();
-                        store_chain_wave_states(wave);
-                        wave_live = false;
-                    }
-                }
+            const bool redesigned = run_control_point(plugin, params, fs, solo, memory);
+            drop_band_smoothed(params, len - 1, moving);
+            if (wave_live && redesigned) {
+                // The packed copy still holds the designs the pending samples were due.
+                flush_pending();
+                store_chain_wave_states(wave);
+                wave_live = false;
             }
         }
         if (left == nullptr) {
@@ -423,9 +568,9 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
     }
     FloatCell& peak_l = *plugin.peak_l;
     FloatCell& peak_r = *plugin.peak_r;
-    peak_l.store(std::fmax(pk_l, 0.85f * peak_l.load(std::memory_order_relaxed)),
+    peak_l.store(std::fmax(pk_l.value(), 0.85f * peak_l.load(std::memory_order_relaxed)),
                  std::memory_order_relaxed);
-    peak_r.store(std::fmax(pk_r, 0.85f * peak_r.load(std::memory_order_relaxed)),
+    peak_r.store(std::fmax(pk_r.value(), 0.85f * peak_r.load(std::memory_order_relaxed)),
                  std::memory_order_relaxed);
     return ProcessStatus::normal;
 }
