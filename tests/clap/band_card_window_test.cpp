@@ -9,8 +9,8 @@
 
 #include "framework/params/param_hash.h"
 #include "tests/clap/editor_window.h"
-#include "tests/editor/bars_support.h"
-#include "tests/editor/card_probe.h"
+#include "tests/editor/draw_probe.h"
+#include "tests/editor/edit_checks.h"
 #include "tests/platform/support/x11_fixture.h"
 #include "tools/clap_host/host.h"
 
@@ -24,21 +24,14 @@ using namespace pv::clap;
 using pv::clap_host::OutputEvents;
 using pv::test::Image;
 using pv::test::Rgb;
+using pv::test::Spot;
+using pv::test::spot;
 using pv::test::xvfb;
 
 constexpr Rgb GREEN{74, 222, 128};
 constexpr Rgb BLUE{56, 189, 248};
 constexpr Rgb AMBER{250, 204, 21};
 constexpr Rgb KNOB_DISC{34, 37, 44}; // the dial's inner disc
-
-// A point of the 900 x 500 window at scale 1, in whole pixels.
-struct Spot {
-    int x, y;
-};
-
-Spot spot(ImVec2 p) {
-    return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
-}
 
 // Band 1 as the host leaves it before Grab: off, a LowCut in Mid (CLAP values of the choices are
 // their indices).
@@ -59,25 +52,24 @@ CardLayout card_layout() {
     h.params->bands[0].mode.set_index(1);
     h.run_frames(2);
     CardLayout l{};
-    l.grab = spot(text_in(h, GRAB, ""));
-    click(h, text_in(h, GRAB, ""));
-    apply_recorded(h);
+    l.grab = spot(text_centre(h, GRAB));
+    h.click_at(text_centre(h, GRAB));
     h.run_frames(3);
     EXPECT_EQ(h.state().selected_band, 0u);
     l.freq = spot(dial_centre(h, FREQ_CELL).value_or(ImVec2()));
     l.gain = spot(dial_centre(h, GAIN_CELL).value_or(ImVec2()));
     l.q = spot(dial_centre(h, Q_CELL).value_or(ImVec2()));
     l.dyn = spot(dial_centre(h, DYN_CELL).value_or(ImVec2()));
-    l.solo = spot(text_in(h, "Solo", CARD));
-    l.combo = spot(text_in(h, "LowCut", CARD));
-    l.freq_button = spot(text_in(h, "1000 Hz", CARD));
-    l.slope = spot(text_in(h, "12 dB/oct", CARD));
-    l.side = spot(text_in(h, "Side", CARD));
-    l.transient = spot(text_in(h, "Transient", CARD));
-    l.delete_band = spot(text_in(h, "\u00D7 Delete Band", CARD));
-    click(h, text_in(h, "LowCut", CARD));
+    l.solo = spot(text_centre(h, "Solo", CARD));
+    l.combo = spot(text_centre(h, "LowCut", CARD));
+    l.freq_button = spot(text_centre(h, "1000 Hz", CARD));
+    l.slope = spot(text_centre(h, "12 dB/oct", CARD));
+    l.side = spot(text_centre(h, "Side", CARD));
+    l.transient = spot(text_centre(h, "Transient", CARD));
+    l.delete_band = spot(text_centre(h, "\u00D7 Delete Band", CARD));
+    h.click_at(text_centre(h, "LowCut", CARD));
     h.run_frames(1);
-    l.bell_row = spot(text_in(h, "Bell", SHAPE_POPUP));
+    l.bell_row = spot(text_centre(h, "Bell", SHAPE_POPUP));
     return l;
 }
 
@@ -152,11 +144,8 @@ void expect_gesture(const std::vector<OutputEvents::Event>& events, const char* 
 
 // Several complete edits, each of one parameter.
 void expect_edits(const std::vector<OutputEvents::Event>& events,
-                  std::vector<std::pair<const char*, double>> edits) {
-    ASSERT_EQ(events.size(), 3 * edits.size());
-    for (std::size_t k = 0; k < edits.size(); ++k)
-        expect_gesture({events.begin() + 3 * k, events.begin() + 3 * k + 3}, edits[k].first,
-                       {edits[k].second});
+                  const std::vector<pv::test::CompleteEdit>& edits) {
+    pv::test::expect_edits(pv::test::host_edits(events), edits);
 }
 
 TEST(BandCardWindow, EveryControlOfTheCardAnswersRealPointerAndKeyEvents) {

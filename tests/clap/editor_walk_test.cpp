@@ -10,7 +10,8 @@
 // Where the bars' controls are is taken from the same editor run headless at the same size.
 
 #include "tests/clap/editor_window.h"
-#include "tests/editor/bars_support.h"
+#include "tests/editor/draw_probe.h"
+#include "tests/editor/edit_checks.h"
 #include "tests/platform/support/x11_fixture.h"
 #include "tools/clap_host/host.h"
 
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <map>
 #include <string>
 #include <tuple>
 
@@ -26,17 +26,13 @@ namespace {
 
 using namespace pv::clap;
 using Event = pv::test::EditorWindowRig::Event;
+using pv::test::CompleteEdit;
+using pv::test::host_edits;
 using pv::test::Image;
 using pv::test::Rgb;
+using pv::test::Spot;
+using pv::test::spot;
 using pv::test::xvfb;
-
-struct Spot {
-    int x, y;
-};
-
-Spot spot(ImVec2 p) {
-    return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
-}
 
 // Where a text is drawn in the default font, by its rectangle.
 struct Place {
@@ -115,33 +111,11 @@ bool card_shown(const Image& img) {
     return std::abs(c.r - 24) <= 3 && std::abs(c.g - 27) <= 3 && std::abs(c.b - 34) <= 3;
 }
 
-// The complete edits among the events, by string id and value; a stray event fails the test.
-std::vector<std::pair<std::string, double>> host_edits(const std::vector<Event>& events) {
-    static const std::map<uint32_t, std::string> names = [] {
-        std::map<uint32_t, std::string> m;
-        const auto params = pv::construct_params();
-        for (const pv::ParamEntry& e : pv::list_parameters(*params))
-            m[pv::clap_host::string_id_hash(e.id)] = e.id;
-        return m;
-    }();
-    std::vector<std::pair<std::string, double>> out;
-    for (std::size_t i = 0; i < events.size(); i += 3) {
-        if (i + 2 >= events.size() || events[i].type != CLAP_EVENT_PARAM_GESTURE_BEGIN ||
-            events[i + 1].type != CLAP_EVENT_PARAM_VALUE ||
-            events[i + 2].type != CLAP_EVENT_PARAM_GESTURE_END) {
-            ADD_FAILURE() << "event " << i << " starts no complete edit";
-            break;
-        }
-        out.emplace_back(names.at(events[i].param_id), events[i + 1].value);
-    }
-    return out;
-}
-
-double value_of(const std::vector<std::pair<std::string, double>>& edits, const std::string& id) {
+double value_of(const std::vector<CompleteEdit>& edits, const std::string& id) {
     double v = -1.0;
-    for (const auto& [name, value] : edits)
-        if (name == id)
-            v = value;
+    for (const CompleteEdit& e : edits)
+        if (e.id == id)
+            v = e.value;
     return v;
 }
 
@@ -152,14 +126,6 @@ double last_value(const std::vector<Event>& events, const std::string& id) {
         if (e.type == CLAP_EVENT_PARAM_VALUE && e.param_id == pv::clap_host::string_id_hash(id))
             v = e.value;
     return v;
-}
-
-// The inverse of the graph's axes: where a double click on the empty graph places a band.
-double graph_hz(int x) {
-    return 20.0 * std::pow(1000.0, x / 872.0);
-}
-double graph_db(int y) {
-    return (472.0 - y) / 436.0 * 30.0 - 15.0;
 }
 
 class EditorWalk : public testing::Test {
@@ -240,7 +206,7 @@ TEST_F(EditorWalk, TheBarsControlsDoWhatTheyShow) {
     click({static_cast<int>(at.grab.rect.Min.x) + 10, at.grab.centre().y});
     const auto grab = host_edits(rig.received());
     ASSERT_EQ(grab.size(), 4u);
-    EXPECT_EQ(grab[0], (std::pair<std::string, double>{"en_1", 1.0}));
+    EXPECT_EQ(grab[0], (CompleteEdit{"en_1", 1.0}));
     EXPECT_NEAR(value_of(grab, "gain_1"), pv::test::db_normalized(-3.5), 1e-6);
     click(at.undo.centre());
     const auto undo = host_edits(rig.received());
@@ -271,15 +237,15 @@ TEST_F(EditorWalk, TheBarsControlsDoWhatTheyShow) {
 }
 
 TEST_F(EditorWalk, TheGraphAnswersDragWheelDoubleClicksSecondaryClickAndDelete) {
-    using pv::test::graph_x;
-    using pv::test::graph_y;
+    using pv::test::x_of;
+    using pv::test::y_of;
     // Band 5 on at 3 kHz and +6 dB, by the host.
     rig.set("en_5", 1.0);
     rig.set("freq_5", pv::test::freq_normalized(3000.0));
     rig.set("gain_5", pv::test::db_normalized(6.0));
     rig.frames(4);
-    const int hx = static_cast<int>(std::lround(graph_x(3000.0)));
-    const int hy = static_cast<int>(std::lround(graph_y(6.0)));
+    const int hx = static_cast<int>(std::lround(x_of(3000.0)));
+    const int hy = static_cast<int>(std::lround(y_of(6.0)));
 
     // A drag of the handle: one gesture on freq and one on gain, opened together.
     rig.drag(hx, hy, 40, 20, 4);
@@ -292,8 +258,8 @@ TEST_F(EditorWalk, TheGraphAnswersDragWheelDoubleClicksSecondaryClickAndDelete) 
     const double db = last_value(drag, "gain_5") * 36.0 - 18.0;
     EXPECT_GT(hz, 3000.0);
     EXPECT_LT(db, 6.0);
-    const int nx = static_cast<int>(std::lround(graph_x(hz)));
-    const int ny = static_cast<int>(std::lround(graph_y(db)));
+    const int nx = static_cast<int>(std::lround(x_of(hz)));
+    const int ny = static_cast<int>(std::lround(y_of(db)));
     EXPECT_NEAR(nx, hx + 40, 2);
     EXPECT_NEAR(ny, hy + 20, 2);
 
@@ -301,21 +267,21 @@ TEST_F(EditorWalk, TheGraphAnswersDragWheelDoubleClicksSecondaryClickAndDelete) 
     rig.wheel(nx, ny, 1);
     const auto wheel = host_edits(rig.received());
     ASSERT_EQ(wheel.size(), 1u);
-    EXPECT_EQ(wheel[0].first, "q_5");
-    EXPECT_GT(wheel[0].second, pv::test::q_normalized(1.0));
+    EXPECT_EQ(wheel[0].id, "q_5");
+    EXPECT_GT(wheel[0].value, pv::test::q_normalized(1.0));
 
     // A double click on the handle: its gain back to 0 dB.
     rig.double_click(nx, ny);
     const auto reset = host_edits(rig.received());
     ASSERT_EQ(reset.size(), 1u);
-    EXPECT_EQ(reset[0], (std::pair<std::string, double>{"gain_5", 0.5}));
+    EXPECT_EQ(reset[0], (CompleteEdit{"gain_5", 0.5}));
 
     // A secondary click on it (now on the 0 dB line): solo off, then the band off.
-    click({nx, static_cast<int>(std::lround(graph_y(0.0)))}, 3);
+    click({nx, static_cast<int>(std::lround(y_of(0.0)))}, 3);
     const auto off = host_edits(rig.received());
     ASSERT_EQ(off.size(), 2u);
-    EXPECT_EQ(off[0], (std::pair<std::string, double>{"solo_5", 0.0}));
-    EXPECT_EQ(off[1], (std::pair<std::string, double>{"en_5", 0.0}));
+    EXPECT_EQ(off[0], (CompleteEdit{"solo_5", 0.0}));
+    EXPECT_EQ(off[1], (CompleteEdit{"en_5", 0.0}));
 
     // A double click on the empty graph: the first band that is off, on where the pointer is;
     // Delete, and then Backspace for the next such band, switches the selected band off again.
@@ -326,16 +292,16 @@ TEST_F(EditorWalk, TheGraphAnswersDragWheelDoubleClicksSecondaryClickAndDelete) 
         rig.double_click(x, y);
         const auto added = host_edits(rig.received());
         ASSERT_EQ(added.size(), 3u);
-        EXPECT_EQ(added[0], (std::pair<std::string, double>{"en_1", 1.0}));
-        EXPECT_EQ(added[1].first, "freq_1");
-        EXPECT_NEAR(added[1].second, pv::test::freq_normalized(graph_hz(x)), 1e-4);
-        EXPECT_EQ(added[2].first, "gain_1");
-        EXPECT_NEAR(added[2].second, pv::test::db_normalized(graph_db(y)), 1e-4);
+        EXPECT_EQ(added[0], (CompleteEdit{"en_1", 1.0}));
+        EXPECT_EQ(added[1].id, "freq_1");
+        EXPECT_NEAR(added[1].value, pv::test::freq_normalized(pv::test::freq_at(x)), 1e-4);
+        EXPECT_EQ(added[2].id, "gain_1");
+        EXPECT_NEAR(added[2].value, pv::test::db_normalized(pv::test::gain_at(y)), 1e-4);
         rig.key(key);
         const auto deleted = host_edits(rig.received());
         ASSERT_EQ(deleted.size(), 2u);
-        EXPECT_EQ(deleted[0], (std::pair<std::string, double>{"solo_1", 0.0}));
-        EXPECT_EQ(deleted[1], (std::pair<std::string, double>{"en_1", 0.0}));
+        EXPECT_EQ(deleted[0], (CompleteEdit{"solo_1", 0.0}));
+        EXPECT_EQ(deleted[1], (CompleteEdit{"en_1", 0.0}));
     }
 }
 
@@ -365,14 +331,14 @@ TEST_F(EditorWalk, CutPlacesTheFirstListedResonanceOnTheFirstFreeBand) {
     click(cut);
     const auto edits = host_edits(rig.received());
     ASSERT_EQ(edits.size(), 4u);
-    EXPECT_EQ(edits[0], (std::pair<std::string, double>{"en_1", 1.0}));
-    EXPECT_EQ(edits[1].first, "freq_1");
-    const double hz = 20.0 + std::pow(edits[1].second, 4.0) * 19980.0;
+    EXPECT_EQ(edits[0], (CompleteEdit{"en_1", 1.0}));
+    EXPECT_EQ(edits[1].id, "freq_1");
+    const double hz = 20.0 + std::pow(edits[1].value, 4.0) * 19980.0;
     // One of the two tones, to within a bin of 48000 / 2048 Hz.
     EXPECT_TRUE(std::fabs(hz - 1000.0) < 24.0 || std::fabs(hz - 6000.0) < 24.0) << hz;
-    EXPECT_EQ(edits[2].first, "gain_1");
-    EXPECT_NEAR(edits[2].second, pv::test::db_normalized(-3.5), 1e-6);
-    EXPECT_EQ(edits[3].first, "q_1");
+    EXPECT_EQ(edits[2].id, "gain_1");
+    EXPECT_NEAR(edits[2].value, pv::test::db_normalized(-3.5), 1e-6);
+    EXPECT_EQ(edits[3].id, "q_1");
     EXPECT_TRUE(card_shown(rig.run_until(card_shown, "walk_cut_placed.png"))); // the new cut's
 
     // The panel's edge: lighter under the pointer, white while dragged, and the panel keeps its

@@ -60,12 +60,8 @@ float view_label_centre(const char* label) {
     return x;
 }
 
-double graph_x(double hz) {
-    return std::log(hz / 20.0) / std::log(1000.0) * 872.0;
-}
-
-double graph_y(double db) {
-    return 472.0 - (db + 15.0) / 30.0 * 436.0;
+Spot spot(ImVec2 p) {
+    return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
 }
 
 EditorWindowRig::EditorWindowRig() {
@@ -254,6 +250,23 @@ std::vector<EditorWindowRig::Event> EditorWindowRig::received() {
     std::vector<Event> all;
     all.swap(received_);
     return all;
+}
+
+std::vector<CompleteEdit> host_edits(const std::vector<EditorWindowRig::Event>& events) {
+    using Kind = RecordedEdit::Kind;
+    std::vector<RecordedEdit> recorded;
+    for (const EditorWindowRig::Event& e : events) {
+        if (e.type == clap::CLAP_EVENT_PARAM_GESTURE_BEGIN)
+            recorded.push_back({Kind::Begin, e.param_id, 0});
+        else if (e.type == clap::CLAP_EVENT_PARAM_VALUE)
+            recorded.push_back({Kind::Set, e.param_id, e.value});
+        else if (e.type == clap::CLAP_EVENT_PARAM_GESTURE_END)
+            recorded.push_back({Kind::End, e.param_id, 0});
+        else
+            ADD_FAILURE() << "an event of type " << e.type;
+    }
+    static const auto params = construct_params();
+    return complete_edits(*params, recorded);
 }
 
 } // namespace pv::test

@@ -1,14 +1,16 @@
 #pragma once
 // The built library's editor window as the CLAP window tests drive it on the private X server:
-// the child window the plug-in made, where the top bar puts its view labels, the graph's axes,
-// and a rig that opens the editor in a parent window of the test's own, sends it real X events,
-// feeds audio through the plug-in and collects what the host is told.
+// the child window the plug-in made, where the top bar puts its view labels, points in whole
+// pixels, and a rig that opens the editor in a parent window of the test's own, sends it real X
+// events, feeds audio through the plug-in and collects what the host is told, read as edits.
 
+#include "tests/editor/edit_checks.h"
 #include "tests/platform/support/x11_fixture.h"
 #include "tools/clap_host/host.h"
 
 #include <chrono>
 #include <functional>
+#include <imgui.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,10 +25,11 @@ unsigned long editor_child_of(unsigned long parent);
 // with the toolkit's item spacing between items.
 float view_label_centre(const char* label);
 
-// The graph of the default 900 x 500 window at scale 1 spans (0, 36)-(872, 472): a frequency's
-// x on its log axis from 20 Hz to 20 kHz, a gain's y from +15 dB (top) to -15 dB (bottom).
-double graph_x(double hz);
-double graph_y(double db);
+// A point of the 900 x 500 window at scale 1, in whole pixels; the nearest to a point in points.
+struct Spot {
+    int x, y;
+};
+Spot spot(ImVec2 p);
 
 // One instance of the built library with its editor open in a 1000 x 600 parent window, at
 // scale 1 (points are pixels). The host's loop is turned by the test's thread.
@@ -104,5 +107,9 @@ private:
     uint32_t seed_ = 1;
     std::chrono::steady_clock::time_point last_turn_{};
 };
+
+// The complete edits among events the host received, by string id and value; a stray event
+// fails the test.
+std::vector<CompleteEdit> host_edits(const std::vector<EditorWindowRig::Event>& events);
 
 } // namespace pv::test

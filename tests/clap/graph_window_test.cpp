@@ -3,6 +3,8 @@
 // test signal fed through the plug-in, and the screenshots read back at known points.
 
 #include "tests/clap/editor_window.h"
+#include "tests/editor/draw_probe.h"
+#include "tests/editor/edit_checks.h"
 #include "tests/platform/support/x11_fixture.h"
 
 #include <cmath>
@@ -11,22 +13,15 @@
 
 namespace {
 
-using pv::test::graph_x;
-using pv::test::graph_y;
 using pv::test::Image;
 using pv::test::Rgb;
+using pv::test::x_of;
 using pv::test::xvfb;
-
-// The CLAP values a host sends for floats: normalized, from the parameters' ranges.
-double freq_n(double hz) {
-    return std::pow((hz - 20.0) / 19980.0, 0.25);
-}
-double db18_n(double db) {
-    return (db + 18.0) / 36.0;
-}
-double q_n(double q) {
-    return std::pow((q - 0.2) / 15.8, 0.35355339059327373);
-}
+using pv::test::y_of;
+// The CLAP values a host sends for floats are their normalized values.
+using pv::test::db_normalized;
+using pv::test::freq_normalized;
+using pv::test::q_normalized;
 
 bool near(Rgb got, Rgb want, int tolerance) {
     return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
@@ -41,22 +36,22 @@ using Rig = pv::test::EditorWindowRig;
 // channel, its threshold at the bottom so that the test signal moves it.
 void three_bands(Rig& rig) {
     rig.set("en_1", 1);
-    rig.set("freq_1", freq_n(1000));
-    rig.set("gain_1", db18_n(6));
-    rig.set("q_1", q_n(1.4));
+    rig.set("freq_1", freq_normalized(1000));
+    rig.set("gain_1", db_normalized(6));
+    rig.set("q_1", q_normalized(1.4));
     rig.set("en_3", 1);
-    rig.set("freq_3", freq_n(150));
-    rig.set("gain_3", db18_n(-4));
-    rig.set("q_3", q_n(0.8));
+    rig.set("freq_3", freq_normalized(150));
+    rig.set("gain_3", db_normalized(-4));
+    rig.set("q_3", q_normalized(0.8));
     rig.set("shape_3", 1); // CLAP values of choices are their indices
     rig.set("mode_3", 1);
     rig.set("en_6", 1);
-    rig.set("freq_6", freq_n(6000));
-    rig.set("gain_6", db18_n(3));
-    rig.set("q_6", q_n(0.9));
+    rig.set("freq_6", freq_normalized(6000));
+    rig.set("gain_6", db_normalized(3));
+    rig.set("q_6", q_normalized(0.9));
     rig.set("shape_6", 2);
     rig.set("mode_6", 2);
-    rig.set("dyn_6", db18_n(-6));
+    rig.set("dyn_6", db_normalized(-6));
     rig.set("thresh_6", 0);
 }
 
@@ -75,7 +70,7 @@ protected:
 TEST_F(GraphWindow, TheEqViewWithThreeBandsOneSelectedOneDynamic) {
     // Select band 1 by a click on its handle; its ring shows once the click has been handled,
     // the meter once the signal has reached it.
-    const int hx = static_cast<int>(graph_x(1000)), hy = static_cast<int>(graph_y(6));
+    const int hx = static_cast<int>(x_of(1000)), hy = static_cast<int>(y_of(6));
     rig.click(hx, hy);
     const Image img = rig.run_until(
         [&](const Image& i) {
@@ -98,9 +93,9 @@ TEST_F(GraphWindow, TheEqViewWithThreeBandsOneSelectedOneDynamic) {
     expect(350, 60, {14, 16, 21}, 0, "graph background");
     // The handles in their stereo modes' colours: the mid band green, the side band blue, the
     // selected stereo band amber inside a white ring.
-    expect(static_cast<int>(graph_x(150)), static_cast<int>(graph_y(-4)), {74, 222, 128}, 0,
+    expect(static_cast<int>(x_of(150)), static_cast<int>(y_of(-4)), {74, 222, 128}, 0,
            "mid band's handle");
-    expect(static_cast<int>(graph_x(6000)), static_cast<int>(graph_y(3)), {56, 189, 248}, 0,
+    expect(static_cast<int>(x_of(6000)), static_cast<int>(y_of(3)), {56, 189, 248}, 0,
            "side band's handle");
     expect(hx, hy, {250, 204, 21}, 0, "selected handle");
     expect(hx + 10, hy, {255, 255, 255}, 60, "the selection ring");

@@ -1,5 +1,6 @@
 // The built library's editor embedding through the CLAP host tool, on a private X server.
 
+#include "tests/clap/framed_state.h"
 #include "tests/platform/support/x11_fixture.h"
 #include "tools/clap_host/host.h"
 
@@ -14,17 +15,9 @@ using pv::clap_host::Host;
 using pv::clap_host::Instance;
 using pv::clap_host::Library;
 using pv::clap_host::MemoryIStream;
+using pv::test::framed;
 using pv::test::X11Parent;
 using pv::test::xvfb;
-
-MemoryIStream framed(const std::string& document) {
-    std::vector<uint8_t> bytes(8);
-    for (size_t i = 0; i < 8; ++i) {
-        bytes[i] = static_cast<uint8_t>(static_cast<uint64_t>(document.size()) >> (8 * i));
-    }
-    bytes.insert(bytes.end(), document.begin(), document.end());
-    return MemoryIStream(std::move(bytes));
-}
 
 TEST(ClapHostGui, SizesScaleAndTheResizeRequestOfALoad) {
     ASSERT_TRUE(xvfb().ok()) << xvfb().error();

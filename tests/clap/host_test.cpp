@@ -1,5 +1,6 @@
 // The built plug-in library through the CLAP host tool: what a CLAP host sees and hears.
 
+#include "tests/clap/framed_state.h"
 #include "tools/clap_host/host.h"
 
 #include <gtest/gtest.h>
@@ -73,16 +74,7 @@ struct Plugin {
         return std::string(out.bytes.begin() + 8, out.bytes.end());
     }
     bool load(const std::string& document, size_t chunk = SIZE_MAX) const {
-        return instance.state()->load(instance.plugin(), stream_of(document, chunk).clap());
-    }
-    static MemoryIStream stream_of(const std::string& document, size_t chunk = SIZE_MAX) {
-        std::vector<uint8_t> bytes(8);
-        const uint64_t n = document.size();
-        for (int i = 0; i < 8; ++i) {
-            bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(n >> (8 * i));
-        }
-        bytes.insert(bytes.end(), document.begin(), document.end());
-        return MemoryIStream(std::move(bytes), chunk);
+        return instance.state()->load(instance.plugin(), pv::test::framed(document, chunk).clap());
     }
 };
 
@@ -567,7 +559,7 @@ TEST(ClapHost, StreamsThatEndEarlyOrClaimTooMuch) {
     const std::string before = p.save();
     const std::string doc = document_with("gain_3", R"({"f32":1.0})");
 
-    MemoryIStream full = Plugin::stream_of(doc);
+    MemoryIStream full = pv::test::framed(doc);
     std::vector<uint8_t> cut(full.bytes.begin(), full.bytes.end() - 1);
     MemoryIStream short_stream(cut, 3);
     EXPECT_FALSE(p.instance.state()->load(p.instance.plugin(), short_stream.clap()));

@@ -1,7 +1,8 @@
 // The band card in the headless editor: its texts and colours, the exclusive solo, the typed
 // frequency, the choice rows, the slope toggle and the delete button, through real frames and
 // the edits they send.
-#include "tests/editor/card_probe.h"
+#include "tests/editor/draw_probe.h"
+#include "tests/editor/edit_checks.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -26,7 +27,7 @@ std::vector<CompleteEdit> edits_from(HeadlessEditor& h, std::size_t from) {
 
 TEST(BandCard, ShowsTheBandsTextsAndTheFrequencysHoverText) {
     HeadlessEditor h;
-    open_card(h, 3);
+    h.open_card(3);
     struct Case {
         std::string text;
         std::string_view owner;
@@ -61,7 +62,7 @@ TEST(BandCard, ShowsTheBandsTextsAndTheFrequencysHoverText) {
         EXPECT_FALSE(find_drawn_text(h, c.text, c.font, c.owner).empty()) << c.text;
     EXPECT_TRUE(find_drawn_text(h, "Click to type", nullptr, "##Tooltip").empty());
 
-    const ImVec2 button = text_in(h, "1000 Hz", CARD);
+    const ImVec2 button = text_centre(h, "1000 Hz", CARD);
     h.move_pointer(button.x, button.y);
     h.run_frames(2);
     EXPECT_FALSE(
@@ -71,7 +72,7 @@ TEST(BandCard, ShowsTheBandsTextsAndTheFrequencysHoverText) {
 
 TEST(BandCard, TitleAndThreeKnobsFollowTheBandColourWhileDynStaysAmber) {
     HeadlessEditor h;
-    open_card(h, 3);
+    h.open_card(3);
     ImFont* body_label = font_of(h, FontStyle::Proportional, 12.5f);
     const ImU32 colours[] = {AMBER, GREEN, BLUE};
     for (int mode = 0; mode < 3; ++mode) {
@@ -95,14 +96,13 @@ TEST(BandCard, SoloIsExclusiveAndASecondClickTurnsItOff) {
     // Bands 2 and 5 soloed, as host automation can leave them.
     h.params->bands[1].solo.set_normalized(1.f);
     h.params->bands[4].solo.set_normalized(1.f);
-    open_card(h, 2);
-    click(h, text_in(h, "Solo", CARD));
+    h.open_card(2);
+    h.click_at(text_centre(h, "Solo", CARD));
     expect_edits(edits_from(h, 0), {{"solo_2", 0.0}, {"solo_5", 0.0}, {"solo_3", 1.0}});
 
-    apply_recorded(h);
     const std::size_t seen = h.edits.edits.size();
     h.run_frames(1);
-    click(h, text_in(h, "SOLO", CARD));
+    h.click_at(text_centre(h, "SOLO", CARD));
     expect_edits(edits_from(h, seen), {{"solo_3", 0.0}});
     EXPECT_TRUE(h.state().undo_stack.empty());
 }
@@ -121,7 +121,7 @@ TEST(BandCard, TypedFrequencyCommitsWhatReadsAsANumberClampedWithAnUndoSnapshot)
         {"0x10", {}},       {"1e", {}},      {"--5", {}},
     };
     HeadlessEditor h;
-    open_card(h, 3);
+    h.open_card(3);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
         h.state().freq_editing = true;
@@ -150,8 +150,8 @@ TEST(BandCard, TheFrequencyButtonOpensTheFieldWithTheRoundedValueWhichEnterCommi
     FloatParameter& freq = h.params->bands[3].freq;
     host_set(freq, 440.27f);
     h.state().redo_stack.push_back(EqSnapshot{});
-    open_card(h, 3);
-    click(h, text_in(h, "440 Hz", CARD));
+    h.open_card(3);
+    h.click_at(text_centre(h, "440 Hz", CARD));
     EXPECT_TRUE(h.state().freq_editing);
     EXPECT_EQ(h.state().freq_text, "440.3");
     h.run_frames(1);
@@ -159,30 +159,31 @@ TEST(BandCard, TheFrequencyButtonOpensTheFieldWithTheRoundedValueWhichEnterCommi
     EXPECT_TRUE(h.edits.edits.empty());
 
     // Enter commits though the field never had the keyboard focus.
+    const float before = freq.plain();
     h.key(platform::Key::Enter);
     h.run_frames(2);
     expect_edits(edits_from(h, 0), {{"freq_4", freq_normalized(440.3)}});
     ASSERT_EQ(h.state().undo_stack.size(), 1u);
-    EXPECT_FLOAT_EQ(h.state().undo_stack[0].bands[3].freq, freq.plain());
+    EXPECT_FLOAT_EQ(h.state().undo_stack[0].bands[3].freq, before);
     EXPECT_TRUE(h.state().redo_stack.empty());
     EXPECT_FALSE(h.state().freq_editing);
 }
 
 TEST(BandCard, TypedTextCommitsWhenTheFieldLosesFocus) {
     HeadlessEditor h;
-    open_card(h, 3);
-    const ImVec2 button = text_in(h, "1000 Hz", CARD);
-    click(h, button);
+    h.open_card(3);
+    const ImVec2 button = text_centre(h, "1000 Hz", CARD);
+    h.click_at(button);
     h.run_frames(1);
     // Into the field, which replaced the button, to the end of the text, type, and click on the
     // card's background.
-    click(h, button);
+    h.click_at(button);
     h.key(platform::Key::End);
     h.type_text("2");
     h.run_frames(2);
     EXPECT_EQ(h.state().freq_text, "1000.02");
     EXPECT_TRUE(h.edits.edits.empty());
-    const ImVec2 side = text_in(h, "Side", CARD);
+    const ImVec2 side = text_centre(h, "Side", CARD);
     h.click_at(side.x + 60.f, side.y);
     expect_edits(edits_from(h, 0), {{"freq_4", freq_normalized(1000.02)}});
     EXPECT_EQ(h.state().undo_stack.size(), 1u);
@@ -191,14 +192,14 @@ TEST(BandCard, TypedTextCommitsWhenTheFieldLosesFocus) {
 
 TEST(BandCard, TypingSurvivesDeselectionAndCommitsToTheBandOfTheNextCard) {
     HeadlessEditor h;
-    open_card(h, 3);
+    h.open_card(3);
     h.state().freq_editing = true;
     h.state().freq_text = "500";
     h.run_frames(1);
     h.state().selected_band.reset();
     h.run_frames(2);
     EXPECT_TRUE(h.state().freq_editing);
-    open_card(h, 1);
+    h.open_card(1);
     EXPECT_FALSE(shown(h, "150 Hz")); // band 2 shows the field, not its button
     h.key(platform::Key::Enter);
     h.run_frames(2);
@@ -209,14 +210,14 @@ TEST(BandCard, ChoiceRowsSendTheIndexOfTheLabelClickedAlsoWhenItIsSet) {
     HeadlessEditor h;
     h.params->bands[5].mode.set_index(1);
     h.params->bands[5].split.set_index(2);
-    open_card(h, 5);
+    h.open_card(5);
     const CompleteEdit cases[] = {{"mode_6", 0.5},  {"mode_6", 1.0},  {"mode_6", 0.0},
                                   {"split_6", 1.0}, {"split_6", 0.0}, {"split_6", 0.5}};
     const char* labels[] = {"Mid", "Side", "Stereo", "Sustain", "Normal", "Transient"};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(labels[i]);
         const std::size_t from = h.edits.edits.size();
-        click(h, text_in(h, labels[i], CARD));
+        h.click_at(text_centre(h, labels[i], CARD));
         expect_edits(edits_from(h, from), {cases[i]});
     }
     EXPECT_TRUE(h.state().undo_stack.empty());
@@ -224,7 +225,7 @@ TEST(BandCard, ChoiceRowsSendTheIndexOfTheLabelClickedAlsoWhenItIsSet) {
 
 TEST(BandCard, SlopeToggleShowsForTheCutsOnlyAndSendsTheOtherIndex) {
     HeadlessEditor h;
-    open_card(h, 0);
+    h.open_card(0);
     BandParams& b = h.params->bands[0];
     for (int shape = 0; shape < 7; ++shape) {
         SCOPED_TRACE(shape);
@@ -239,7 +240,7 @@ TEST(BandCard, SlopeToggleShowsForTheCutsOnlyAndSendsTheOtherIndex) {
         b.slope.set_index(slope);
         h.run_frames(1);
         const std::size_t from = h.edits.edits.size();
-        click(h, text_in(h, slope == 0 ? "12 dB/oct" : "24 dB/oct", CARD));
+        h.click_at(text_centre(h, slope == 0 ? "12 dB/oct" : "24 dB/oct", CARD));
         expect_edits(edits_from(h, from), {{"slope_1", slope == 0 ? 1.0 : 0.0}});
     }
     EXPECT_TRUE(h.state().undo_stack.empty());
@@ -250,14 +251,13 @@ TEST(BandCard, DeleteSendsSoloOffThenEnabledOffAndClearsTheSelectionWithoutUndo)
     EqSnapshot earlier;
     earlier.bands[0].gain = 3.f;
     h.state().undo_stack.push_back(earlier);
-    open_card(h, 6);
-    click(h, text_in(h, "\u00D7 Delete Band", CARD));
+    h.open_card(6);
+    h.click_at(text_centre(h, "\u00D7 Delete Band", CARD));
     expect_edits(edits_from(h, 0), {{"solo_7", 0.0}, {"en_7", 0.0}});
     EXPECT_FALSE(h.state().selected_band);
     ASSERT_EQ(h.state().undo_stack.size(), 1u);
     EXPECT_EQ(h.state().undo_stack[0], earlier);
 
-    apply_recorded(h);
     h.run_frames(1);
     EXPECT_FALSE(shown(h, "Delete Band"));
 }

@@ -1,7 +1,8 @@
 // The bottom bar and the framework's parameter slider, used by clicks, drags and typing.
 #include "src/editor/draw_helpers.h"
 #include "src/editor/param_edits.h"
-#include "tests/editor/bars_support.h"
+#include "tests/editor/draw_probe.h"
+#include "tests/editor/edit_checks.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -81,7 +82,6 @@ TEST_F(OutputSlider, ADragIsOneGestureFromPressToReleaseWithValuesOnSteps) {
     EXPECT_TRUE(h.state().undo_stack.empty());
 
     // Shift drags ten times finer.
-    apply_recorded(h);
     h.edits.edits.clear();
     h.run_frames(20); // past the double-click time
     h.set_modifiers(true);
@@ -150,7 +150,7 @@ TEST_F(OutputSlider, CtrlClickTypesAValueReadByTheParametersOwnRule) {
     h.key(platform::Key::Escape);
     h.run_frames(2);
     EXPECT_TRUE(h.edits.edits.empty());
-    EXPECT_EQ(find_drawn_text(h, "0.0 dB").size(), 1u);
+    EXPECT_EQ(find_drawn_text(h, "18.0 dB").size(), 1u); // the "40" typed before, clamped
 }
 
 } // namespace

@@ -4,8 +4,7 @@
 #include "src/editor/card_frame.h"
 #include "src/editor/graph_drawing.h"
 #include "src/editor/graph_geometry.h"
-#include "src/editor/layout.h"
-#include "tests/editor/graph_probe.h"
+#include "tests/editor/draw_probe.h"
 
 #include <algorithm>
 #include <array>
@@ -25,6 +24,20 @@ constexpr ImU32 WHITE = IM_COL32(255, 255, 255, 255);
 
 ImU32 alpha(ImU32 c, int a) {
     return (c & ~IM_COL32_A_MASK) | (static_cast<ImU32>(a) << IM_COL32_A_SHIFT);
+}
+
+// The central panel's vertices of the latest frame: the graph and the meter strip.
+std::vector<ImDrawVert> panel_vertices(const HeadlessEditor& h) {
+    return vertices(h, central_panel());
+}
+
+// The first place of a text in the central panel, in the editor's monospace font at `size`.
+std::optional<DrawnText> panel_text(HeadlessEditor& h, std::string_view text, float size) {
+    const std::vector<DrawnText> found = find_drawn_text(
+        h, std::string(text), font_of(h, platform::FontStyle::Monospace, size), central_panel());
+    if (found.empty())
+        return std::nullopt;
+    return found.front();
 }
 
 TEST(GraphGeometry, RectanglesAxesAndTheirInverses) {
@@ -66,11 +79,11 @@ TEST(GraphGeometry, RectanglesAxesAndTheirInverses) {
 }
 
 TEST(GraphGeometry, TheStripTheGraphAndTheCardSitWhereTheWindowPutsThem) {
-    GraphRig rig;
-    rig.set_band(3, {.freq = 2000.f});
-    rig.h.state().selected_band = 3;
-    rig.frames(2);
-    const auto v = rig.vertices();
+    HeadlessEditor h;
+    h.set_band(3, {.freq = 2000.f});
+    h.state().selected_band = 3;
+    h.run_frames(2);
+    const auto v = panel_vertices(h);
     struct Fill {
         ImU32 colour;
         float x0, y0, x1, y1;
@@ -83,7 +96,7 @@ TEST(GraphGeometry, TheStripTheGraphAndTheCardSitWhereTheWindowPutsThem) {
                   (std::array{f.x0, f.y0, f.x1, f.y1}));
     }
     // The card's bottom centre: 14 left of the window's centre, 34 above its bottom edge.
-    rig.h.session.with_current([] {
+    h.session.with_current([] {
         ImGuiWindow* card = ImGui::FindWindowByName(CARD_AREA_ID);
         ASSERT_NE(card, nullptr);
         EXPECT_TRUE(card->Active);
@@ -146,17 +159,17 @@ TEST(GraphMeters, ReadoutAndSegmentsFollowTheLouderAndEachChannel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.peak_l << " / " << c.peak_r);
-        GraphRig rig;
-        rig.h.peak_l->store(c.peak_l);
-        rig.h.peak_r->store(c.peak_r);
-        rig.frames(1);
+        HeadlessEditor h;
+        h.peak_l->store(c.peak_l);
+        h.peak_r->store(c.peak_r);
+        h.run_frames(1);
         // Centred on (886, 44); the glyphs lie within the text's line box.
-        const auto text = rig.find_text(c.text, 9.5f);
+        const auto text = panel_text(h, c.text, 9.5f);
         ASSERT_TRUE(text);
         EXPECT_EQ(text->colour, c.colour);
-        EXPECT_NEAR(text->box.GetCenter().x, 886.f, 1.f);
-        EXPECT_NEAR(text->box.GetCenter().y, 44.f, 3.f);
-        const auto v = rig.vertices();
+        EXPECT_NEAR(text->rect.GetCenter().x, 886.f, 1.f);
+        EXPECT_NEAR(text->rect.GetCenter().y, 44.f, 3.f);
+        const auto v = panel_vertices(h);
         EXPECT_TRUE(positions_of(v, c.colour == red ? grey : red).empty());
         // Segment i of 48 is 7.425 high at a pitch of 8.625 from 4 above the bottom; the bars
         // are 11 wide from 874 and 887.
@@ -218,12 +231,12 @@ double cookbook_db(int shape, double f0, double q, double gain_db, double fs, do
 }
 
 TEST(GraphCurve, NoBandIsAFlatLineOnZeroDbWithoutHandlesMarkersOrCard) {
-    GraphRig rig;
+    HeadlessEditor h;
     // A selected band that is off still colours the fill.
-    rig.set_band(2, {.en = false, .mode = 1});
-    rig.h.state().selected_band = 2;
-    rig.frames(2);
-    const auto v = rig.vertices();
+    h.set_band(2, {.en = false, .mode = 1});
+    h.state().selected_band = 2;
+    h.run_frames(2);
+    const auto v = panel_vertices(h);
     const auto curve = stroke_points(positions_of(v, YELLOW));
     ASSERT_EQ(curve.size(), 201u); // the line alone: nothing else is drawn in the band colour
     for (const ImVec2& p : curve)
@@ -234,8 +247,8 @@ TEST(GraphCurve, NoBandIsAFlatLineOnZeroDbWithoutHandlesMarkersOrCard) {
         EXPECT_NEAR(p.y, 254.f, 1e-4);
     EXPECT_TRUE(positions_of(v, alpha(YELLOW, 34)).empty());
     EXPECT_TRUE(positions_of(v, WHITE).empty());
-    EXPECT_FALSE(rig.find_text("2x", 8.5f));
-    for (const DrawListCopy& list : rig.h.draw_lists)
+    EXPECT_FALSE(panel_text(h, "2x", 8.5f));
+    for (const DrawListCopy& list : h.draw_lists)
         EXPECT_EQ(list.owner.find(CARD_AREA_ID), std::string::npos);
 }
 
@@ -268,17 +281,17 @@ TEST(GraphCurve, TheSummedResponseIsTheCookbooksAtTheEditorsRate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GraphRig rig;
-        rig.h.host_sample_rate->store(c.host_rate);
+        HeadlessEditor h;
+        h.host_sample_rate->store(c.host_rate);
         for (std::size_t i = 0; i < c.sections.size(); ++i) {
             // Stereo bands only would draw their handles in the line's colour.
             Band b = c.sections[i].band;
             b.mode = 1;
-            rig.set_band(i, b);
-            (*rig.h.dyn_gain_offsets)[i].store(c.sections[i].live_offset);
+            h.set_band(i, b);
+            (*h.dyn_gain_offsets)[i].store(c.sections[i].live_offset);
         }
-        rig.frames(1);
-        const auto curve = stroke_points(positions_of(rig.vertices(), YELLOW));
+        h.run_frames(1);
+        const auto curve = stroke_points(positions_of(panel_vertices(h), YELLOW));
         ASSERT_EQ(curve.size(), 201u);
         const double rate = std::max<double>(c.host_rate, 44100.0);
         for (std::size_t i = 0; i < curve.size(); ++i) {
@@ -313,13 +326,14 @@ TEST(GraphMarkers, HarmonicsOfTheSelectedBandUpTo20kHz) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.freq);
-        GraphRig rig;
-        rig.set_band(4, {.freq = c.freq, .mode = 2});
-        rig.h.state().selected_band = 4;
-        rig.frames(1);
+        HeadlessEditor h;
+        h.set_band(4, {.freq = c.freq, .mode = 2});
+        h.state().selected_band = 4;
+        h.run_frames(1);
         // A one-point line is drawn as two vertices each side of its two ends (offset half a
         // point by the toolkit), 14 below the top and 18 above the bottom.
-        const auto ends = stroke_points(positions_of(rig.vertices(), IM_COL32(245, 185, 65, 55)));
+        const auto ends =
+            stroke_points(positions_of(panel_vertices(h), IM_COL32(245, 185, 65, 55)));
         ASSERT_EQ(ends.size(), 2 * c.markers.size());
         for (std::size_t k = 0; k < c.markers.size(); ++k) {
             EXPECT_NEAR(ends[2 * k].x, x_of(c.markers[k].first) + 0.5, 1e-2);
@@ -328,18 +342,18 @@ TEST(GraphMarkers, HarmonicsOfTheSelectedBandUpTo20kHz) {
             // The painter's clip at the panel's right edge cuts a label that starts near it.
             const std::string_view text = c.markers[k].second;
             const auto label =
-                rig.find_text(c.markers[k].first < 18000.f ? text : text.substr(0, 4), 8.5f);
+                panel_text(h, c.markers[k].first < 18000.f ? text : text.substr(0, 4), 8.5f);
             ASSERT_TRUE(label) << text;
             EXPECT_EQ(label->colour, IM_COL32(245, 185, 65, 145));
-            EXPECT_NEAR(label->box.Min.x, x_of(c.markers[k].first) + 2.0, 1.5);
+            EXPECT_NEAR(label->rect.Min.x, x_of(c.markers[k].first) + 2.0, 1.5);
         }
         if (c.markers.empty()) {
-            EXPECT_FALSE(rig.find_text("2x", 8.5f));
+            EXPECT_FALSE(panel_text(h, "2x", 8.5f));
         }
         // A band that is off has none.
-        rig.set_band(4, {.en = false, .freq = c.freq});
-        rig.frames(1);
-        EXPECT_TRUE(positions_of(rig.vertices(), IM_COL32(245, 185, 65, 55)).empty());
+        h.set_band(4, {.en = false, .freq = c.freq});
+        h.run_frames(1);
+        EXPECT_TRUE(positions_of(panel_vertices(h), IM_COL32(245, 185, 65, 55)).empty());
     }
 }
 
@@ -361,11 +375,11 @@ TEST(GraphHandles, PositionsSizesSelectionRangeLinesAndLiveDots) {
     const ImU32 half_yellow = IM_COL32(249, 203, 22, 128);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.gain << " dB, dyn " << c.dyn << ", live " << c.live);
-        GraphRig rig;
-        rig.set_band(5, {.freq = 300.f, .gain = c.gain, .dyn = c.dyn});
-        (*rig.h.dyn_gain_offsets)[5].store(c.live);
-        rig.frames(1);
-        const auto v = rig.vertices();
+        HeadlessEditor h;
+        h.set_band(5, {.freq = 300.f, .gain = c.gain, .dyn = c.dyn});
+        (*h.dyn_gain_offsets)[5].store(c.live);
+        h.run_frames(1);
+        const auto v = panel_vertices(h);
         const double hx = x_of(300.0), hy = y_of(std::clamp(c.gain, -15.f, 15.f));
         const auto line = stroke_points(positions_of(v, half_yellow));
         if (c.line_to) {
@@ -390,12 +404,12 @@ TEST(GraphHandles, PositionsSizesSelectionRangeLinesAndLiveDots) {
 
     // Selected: a halo at alpha 50, a white ring and a larger handle. Opaque rims lie half a
     // point inside a filled circle's radius and 0.4 either side of the 1.8-wide ring.
-    GraphRig rig;
-    rig.set_band(0, {.freq = 100.f, .gain = 5.f, .mode = 2});
-    rig.set_band(1, {.freq = 2000.f, .gain = -5.f, .mode = 2});
-    rig.h.state().selected_band = 1;
-    rig.frames(1);
-    const auto v = rig.vertices();
+    HeadlessEditor h;
+    h.set_band(0, {.freq = 100.f, .gain = 5.f, .mode = 2});
+    h.set_band(1, {.freq = 2000.f, .gain = -5.f, .mode = 2});
+    h.state().selected_band = 1;
+    h.run_frames(1);
+    const auto v = panel_vertices(h);
     auto rim = [&](ImU32 colour, double x, double y) {
         double lo = 1e9, hi = 0;
         for (const ImVec2& p : positions_of(v, colour)) {
@@ -439,13 +453,13 @@ TEST(GraphSpectra, TheSourcesAndTheFrozenReference) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.source) << " frozen " << c.frozen
                                         << " with " << c.frozen_values);
-        GraphRig rig;
-        EditorState& s = rig.h.state();
+        HeadlessEditor h;
+        EditorState& s = h.state();
         s.analyzer_source = c.source;
         s.frozen = c.frozen;
         s.frozen_spectrum.assign(c.frozen_values, -42.f);
-        rig.frames(1);
-        const auto v = rig.vertices();
+        h.run_frames(1);
+        const auto v = panel_vertices(h);
         // 928 points at 44.1 kHz: two vertices of the colour per point, a fill of two more.
         EXPECT_EQ(positions_of(v, pre_line).size(), c.pre ? 2 * 928u : 0u);
         EXPECT_EQ(positions_of(v, pre_fill).size(), c.pre ? 2 * 928u : 0u);
@@ -466,8 +480,8 @@ TEST(GraphSpectra, TheSourcesAndTheFrozenReference) {
 }
 
 TEST(GraphSpectrogram, CellsByAgeBandAndLevelOnlyInTheHistoryView) {
-    GraphRig rig;
-    EditorState& s = rig.h.state();
+    HeadlessEditor h;
+    EditorState& s = h.state();
     s.frozen = true; // no new rows during the test
     for (auto& row : s.post_analyzer.spectrogram)
         row.fill(-90.f);
@@ -478,7 +492,7 @@ TEST(GraphSpectrogram, CellsByAgeBandAndLevelOnlyInTheHistoryView) {
     s.post_analyzer.spectrogram[8][12] = -72.f;  // not drawn
     s.post_analyzer.spectrogram[9][13] = -71.9f; // alpha 0: invisible
     s.view_mode = ViewMode::HistoryView;
-    rig.frames(1);
+    h.run_frames(1);
     const double cw = 872.0 / 96, ch = 436.0 / 140;
     // Each cell's colour as it shows over the graph's background, painted opaque.
     auto shown = [](int r, int g, int b, int a) {
@@ -494,7 +508,7 @@ TEST(GraphSpectrogram, CellsByAgeBandAndLevelOnlyInTheHistoryView) {
     const Cell cells[] = {{shown(250, 184, 33, 103), 0, 0},
                           {shown(75, 132, 160, 33), 139, 95},
                           {shown(250, 84, 0, 135), 2, 11}};
-    auto v = rig.vertices();
+    auto v = panel_vertices(h);
     std::size_t drawn = 0;
     for (const Cell& c : cells) {
         const auto r = rects_of(v, c.colour);
@@ -514,16 +528,16 @@ TEST(GraphSpectrogram, CellsByAgeBandAndLevelOnlyInTheHistoryView) {
     // A full history: 13,440 cells; the EQ view draws none.
     for (auto& row : s.post_analyzer.spectrogram)
         row.fill(-30.f);
-    rig.frames(1);
+    h.run_frames(1);
     const ImU32 minus_30 = shown(116, 170, 142, 64);
-    EXPECT_EQ(rects_of(rig.vertices(), minus_30).size(), 13440u);
+    EXPECT_EQ(rects_of(panel_vertices(h), minus_30).size(), 13440u);
     s.view_mode = ViewMode::EqView;
-    rig.frames(1);
-    EXPECT_TRUE(rects_of(rig.vertices(), minus_30).empty());
+    h.run_frames(1);
+    EXPECT_TRUE(rects_of(panel_vertices(h), minus_30).empty());
 }
 
 TEST(GraphSpectrogram, ARendererWithoutLargeMeshesGetsFewerCellsAndNoAbort) {
-    HeadlessEditor h; // no vertex offsets: 16-bit indices address 65,536 vertices per list
+    HeadlessEditor h(false); // 16-bit indices address 65,536 vertices per list
     EditorState& s = h.state();
     s.frozen = true;
     s.frozen_spectrum.assign(1024, -10.f);
@@ -539,17 +553,10 @@ TEST(GraphSpectrogram, ARendererWithoutLargeMeshesGetsFewerCellsAndNoAbort) {
         (*h.dyn_gain_offsets)[i].store(-3.f);
     }
     h.run_frames(2);
-    std::size_t cells = 0, vertices = 0;
-    h.session.with_current([&] {
-        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-            if (w->ChildId == central_panel_id()) {
-                vertices = static_cast<std::size_t>(w->DrawList->VtxBuffer.Size);
-                std::vector<ImDrawVert> v(w->DrawList->VtxBuffer.begin(),
-                                          w->DrawList->VtxBuffer.end());
-                cells = rects_of(v, IM_COL32(40, 55, 51, 255)).size(); // -30 dB
-            }
-    });
-    EXPECT_LT(vertices, 65536u);
+    const std::vector<ImDrawVert> v = panel_vertices(h);
+    const std::size_t cells = rects_of(v, IM_COL32(40, 55, 51, 255)).size(); // -30 dB
+    EXPECT_GT(v.size(), 0u);
+    EXPECT_LT(v.size(), 65536u);
     EXPECT_GT(cells, 9000u);
     EXPECT_LT(cells, 13440u);
 }

@@ -3,7 +3,8 @@
 // snapshot is taken.
 #include "framework/params/param_hash.h"
 #include "src/editor/undo.h"
-#include "tests/editor/graph_probe.h"
+#include "tests/editor/draw_probe.h"
+#include "tests/editor/edit_checks.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -17,24 +18,6 @@ using Kind = RecordedEdit::Kind;
 
 uint32_t id(const std::string& field, std::size_t band_index) {
     return param_hash(field + "_" + std::to_string(band_index + 1));
-}
-
-// The normalized values of the band parameters, written from their ranges.
-double norm_freq(double hz) {
-    return std::pow((hz - 20.0) / 19980.0, 0.25);
-}
-double norm_gain(double db) {
-    return (db + 18.0) / 36.0;
-}
-// The frequency and gain at a point of the graph, from the axes' definitions.
-float freq_at(double x) {
-    return static_cast<float>(20.0 * std::pow(1000.0, x / 872.0));
-}
-double gain_at(double y) {
-    return (472.0 - y) / 436.0 * 30.0 - 15.0;
-}
-double norm_q(double q) {
-    return std::pow((q - 0.2) / 15.8, 0.35355339059327373);
 }
 
 RecordedEdit begin(uint32_t p) {
@@ -69,33 +52,27 @@ void expect_edits(const std::vector<RecordedEdit>& got, const std::vector<Record
     }
 }
 
-// Input helpers that apply the frame's edits as the framework does.
-void click(GraphRig& rig, double x, double y, int button = 0) {
-    rig.h.move_pointer(static_cast<float>(x), static_cast<float>(y));
-    rig.h.press(button);
-    rig.frames(1);
-    rig.h.release(button);
-    rig.frames(1);
+// Input at points of the graph's axes.
+void click(HeadlessEditor& h, double x, double y, int button = 0) {
+    h.click_at(static_cast<float>(x), static_cast<float>(y), button);
 }
-void double_click(GraphRig& rig, double x, double y) {
-    click(rig, x, y);
-    click(rig, x, y);
+void double_click(HeadlessEditor& h, double x, double y) {
+    h.double_click_at(static_cast<float>(x), static_cast<float>(y));
 }
-void wheel(GraphRig& rig, double x, double y, float steps) {
-    rig.h.move_pointer(static_cast<float>(x), static_cast<float>(y));
-    rig.frames(1);
-    rig.h.scroll(steps);
-    rig.frames(1);
+void wheel(HeadlessEditor& h, double x, double y, float steps) {
+    h.move_pointer(static_cast<float>(x), static_cast<float>(y));
+    h.run_frames(1);
+    h.scroll(steps);
+    h.run_frames(1);
 }
 
-// A rig with its first frames run, so the toolkit knows where its windows are.
-struct Graph : GraphRig {
+// An editor with its first frames run, so the toolkit knows where its windows are.
+struct Graph : HeadlessEditor {
     explicit Graph(std::initializer_list<std::pair<std::size_t, Band>> bands = {}) {
         for (const auto& [i, b] : bands)
             set_band(i, b);
-        frames(2);
+        run_frames(2);
     }
-    EditorState& state() { return h.state(); }
 };
 
 TEST(GraphHitTest, NearestHandleWithinSixteenPointsTheLowerBandOnTies) {
@@ -122,7 +99,8 @@ TEST(GraphHitTest, NearestHandleWithinSixteenPointsTheLowerBandOnTies) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
         // Band 7's handle at (580, 254), band 3's 10 points left of it.
-        Graph g({{2, {.freq = freq_at(570)}}, {6, {.freq = freq_at(580)}}});
+        Graph g({{2, {.freq = static_cast<float>(freq_at(570))}},
+                 {6, {.freq = static_cast<float>(freq_at(580))}}});
         click(g, 580 + c.dx, 254 + c.dy);
         EXPECT_EQ(g.state().selected_band, c.selected);
     }
@@ -154,10 +132,10 @@ TEST(GraphKeys, DeleteOrBackspaceSwitchesTheSelectedBandOffWithAnUndoSnapshot) {
         g.state().selected_band = c.selected;
         g.state().freq_editing = c.typing;
         // The pointer is over the top bar: the key works anywhere in the window.
-        g.h.move_pointer(450, 18);
+        g.move_pointer(450, 18);
         const std::size_t m = g.mark();
-        g.h.key(c.key);
-        g.frames(2);
+        g.key(c.key);
+        g.run_frames(2);
         if (!c.switched) {
             EXPECT_TRUE(g.edits_since(m).empty());
             EXPECT_TRUE(g.state().undo_stack.empty());
@@ -168,12 +146,12 @@ TEST(GraphKeys, DeleteOrBackspaceSwitchesTheSelectedBandOffWithAnUndoSnapshot) {
         EXPECT_FALSE(g.state().selected_band);
         ASSERT_EQ(g.state().undo_stack.size(), 1u);
         EXPECT_TRUE(g.state().undo_stack[0].bands[5].enabled);
-        EXPECT_FALSE(g.h.params->bands[5].en.plain());
+        EXPECT_FALSE(g.params->bands[5].en.plain());
         // Undo brings it back.
-        undo_edit(g.state(), *g.h.params, g.h.edits);
-        g.frames(1);
-        EXPECT_TRUE(g.h.params->bands[5].en.plain());
-        EXPECT_NEAR(g.h.params->bands[5].freq.plain(), 3000.f, 0.01f);
+        undo_edit(g.state(), *g.params, g.edits);
+        g.run_frames(1);
+        EXPECT_TRUE(g.params->bands[5].en.plain());
+        EXPECT_NEAR(g.params->bands[5].freq.plain(), 3000.f, 0.01f);
     }
 }
 
@@ -190,8 +168,8 @@ TEST(GraphDoubleClick, OnEmptyGraphAddsTheFirstFreeBandAtThePointer) {
         double_click(g, c.x, c.y);
         // Band 3 is the first that is off; only its enable, frequency and gain change.
         expect_edits(g.edits_since(m),
-                     whole(id("en", 2), 1) + whole(id("freq", 2), norm_freq(freq_at(c.x))) +
-                         whole(id("gain", 2), norm_gain(gain_at(c.y))),
+                     whole(id("en", 2), 1) + whole(id("freq", 2), freq_normalized(freq_at(c.x))) +
+                         whole(id("gain", 2), db_normalized(gain_at(c.y))),
                      2e-5);
         EXPECT_EQ(g.state().selected_band, 2u);
         ASSERT_EQ(g.state().undo_stack.size(), 1u);
@@ -201,7 +179,7 @@ TEST(GraphDoubleClick, OnEmptyGraphAddsTheFirstFreeBandAtThePointer) {
     Graph g;
     for (std::size_t i = 0; i < 8; ++i)
         g.set_band(i, {.freq = 30.f + 10.f * static_cast<float>(i), .gain = -12.f});
-    g.frames(1);
+    g.run_frames(1);
     const std::size_t m = g.mark();
     double_click(g, x_of(5000), y_of(6));
     EXPECT_TRUE(g.edits_since(m).empty());
@@ -242,7 +220,7 @@ TEST(GraphClicks, SecondaryClickSwitchesOffWithoutUndoAndAClickOnlySelects) {
 
     // A click selects and sends nothing; a click on empty graph keeps the selection.
     g.set_band(6, {.freq = 8000.f, .gain = 9.f});
-    g.frames(1);
+    g.run_frames(1);
     m = g.mark();
     click(g, x_of(8000), y_of(9));
     EXPECT_EQ(g.state().selected_band, 6u);
@@ -279,8 +257,8 @@ TEST(GraphDrag, OneGestureOnFrequencyAndGainFromStartToStop) {
         want.push_back(end(id("freq", 1)));
         want.push_back(end(id("gain", 1)));
         expect_edits(e, want);
-        EXPECT_NEAR(e[8].value, norm_freq(c.freq), 2e-5);
-        EXPECT_NEAR(e[9].value, norm_gain(c.gain), 1e-5);
+        EXPECT_NEAR(e[8].value, freq_normalized(c.freq), 2e-5);
+        EXPECT_NEAR(e[9].value, db_normalized(c.gain), 1e-5);
         EXPECT_EQ(g.state().selected_band, 1u);
         EXPECT_FALSE(g.state().dragged_band);
         ASSERT_EQ(g.state().undo_stack.size(), 1u);
@@ -291,27 +269,27 @@ TEST(GraphDrag, OneGestureOnFrequencyAndGainFromStartToStop) {
 TEST(GraphDrag, ShiftMovesByAFractionAndReleasingItJumpsToThePointer) {
     Graph g({{2, {.freq = 1000.f}}});
     const double x0 = x_of(1000), y0 = 254; // the handle; the pointer goes down at (494, 254)
-    g.h.set_modifiers(true);
-    g.h.move_pointer(494, 254);
-    g.h.press();
-    g.frames(1);
+    g.set_modifiers(true);
+    g.move_pointer(494, 254);
+    g.press();
+    g.run_frames(1);
     for (int i = 1; i <= 5; ++i) {
-        g.h.move_pointer(static_cast<float>(494 + 20 * i), static_cast<float>(254 + 8 * i));
-        g.frames(1);
+        g.move_pointer(static_cast<float>(494 + 20 * i), static_cast<float>(254 + 8 * i));
+        g.run_frames(1);
     }
     // The drag starts in the first moved frame (past the toolkit's threshold), so every frame's
     // movement counts: 100 by 40 points move the handle 15 by 6.
-    const BandParams& b = g.h.params->bands[2];
+    const BandParams& b = g.params->bands[2];
     EXPECT_NEAR(x_of(b.freq.plain()), x0 + 15, 0.02);
     EXPECT_NEAR(y_of(b.gain.plain()), y0 + 6, 0.02);
     EXPECT_EQ(g.state().dragged_band, 2u);
-    g.h.set_modifiers(false);
-    g.h.move_pointer(595, 295);
-    g.frames(1);
+    g.set_modifiers(false);
+    g.move_pointer(595, 295);
+    g.run_frames(1);
     EXPECT_NEAR(x_of(b.freq.plain()), 595, 0.02);
     EXPECT_NEAR(y_of(b.gain.plain()), 295, 0.02);
-    g.h.release();
-    g.frames(1);
+    g.release();
+    g.run_frames(1);
     EXPECT_FALSE(g.state().dragged_band);
     EXPECT_EQ(g.state().undo_stack.size(), 1u);
 }
@@ -325,26 +303,26 @@ TEST(GraphDrag, ADragFromEmptyGraphMovesNothingEvenOverAHandle) {
     EXPECT_TRUE(g.edits_since(m).empty());
     EXPECT_TRUE(g.state().undo_stack.empty());
     EXPECT_FALSE(g.state().dragged_band);
-    EXPECT_EQ(g.h.params->bands[4].freq.plain(), 1000.f);
+    EXPECT_EQ(g.params->bands[4].freq.plain(), 1000.f);
 }
 
 TEST(GraphDrag, TheGesturesCloseWhenTheGraphIsNoLongerHeld) {
     // The toolkit can drop its active item without a release, as when the window closes
     // mid-drag and opens again: the host must not be left with open gestures.
     Graph g({{0, {.freq = 500.f}}});
-    g.h.move_pointer(static_cast<float>(x_of(500)), 254);
-    g.h.press();
-    g.frames(1);
-    g.h.move_pointer(static_cast<float>(x_of(500)) + 30, 254);
-    g.frames(1);
+    g.move_pointer(static_cast<float>(x_of(500)), 254);
+    g.press();
+    g.run_frames(1);
+    g.move_pointer(static_cast<float>(x_of(500)) + 30, 254);
+    g.run_frames(1);
     ASSERT_EQ(g.state().dragged_band, 0u);
-    g.h.session.with_current([] { ImGui::ClearActiveID(); });
+    g.session.with_current([] { ImGui::ClearActiveID(); });
     const std::size_t m = g.mark();
-    g.frames(1);
+    g.run_frames(1);
     expect_edits(g.edits_since(m), {end(id("freq", 0)), end(id("gain", 0))});
     EXPECT_FALSE(g.state().dragged_band);
-    g.h.release();
-    g.frames(1);
+    g.release();
+    g.run_frames(1);
     EXPECT_EQ(g.edits_since(m).size(), 2u);
 }
 
@@ -375,7 +353,7 @@ TEST(GraphWheel, ChangesTheQOfTheBandUnderThePointerOrElseTheSelectedOne) {
         SCOPED_TRACE(c.what);
         Graph g({{1, {.freq = 700.f, .gain = 3.f, .q = c.q}}, {5, {.freq = 9000.f, .q = 4.f}}});
         g.state().selected_band = c.selected;
-        g.h.set_modifiers(c.shift);
+        g.set_modifiers(c.shift);
         const std::size_t m = g.mark();
         wheel(g, c.over_handle ? x_of(700) : x_of(150), c.over_handle ? y_of(3) : y_of(-10),
               c.steps);
@@ -383,7 +361,7 @@ TEST(GraphWheel, ChangesTheQOfTheBandUnderThePointerOrElseTheSelectedOne) {
             EXPECT_TRUE(g.edits_since(m).empty());
             continue;
         }
-        expect_edits(g.edits_since(m), whole(id("q", 1), norm_q(*c.q_after)));
+        expect_edits(g.edits_since(m), whole(id("q", 1), q_normalized(*c.q_after)));
         EXPECT_TRUE(g.state().undo_stack.empty());
     }
     // A selected band that is off, and a wheel over the meter strip, do nothing.

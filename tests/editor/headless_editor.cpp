@@ -7,11 +7,22 @@
 
 namespace pv::test {
 
-HeadlessEditor::HeadlessEditor() {
+RecordingEdits::RecordingEdits(EqParams& apply_to) : listing_(list_parameters(apply_to)) {}
+
+void RecordingEdits::set_normalized(uint32_t id, double v) {
+    edits.push_back({RecordedEdit::Kind::Set, id, v});
+    if (listing_)
+        if (const ParamEntry* e = listing_->find(id))
+            e->param->set_normalized(static_cast<float>(v));
+}
+
+HeadlessEditor::HeadlessEditor(bool vertex_offsets) {
     editor = build_editor(params, pre_ring, post_ring, host_sample_rate, dyn_gain_offsets, peak_l,
                           peak_r);
     cell = editor->state_cell<EditorState>();
     session.with_current([&] {
+        if (vertex_offsets)
+            ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
         platform::UiContext ui(session.context(), session.scale());
         editor->setup_style(ui);
     });
@@ -22,6 +33,32 @@ EditorState& HeadlessEditor::state() {
     return *cell->write();
 }
 
+void HeadlessEditor::set_band(std::size_t index, const Band& band) {
+    BandParams& b = params->bands[index];
+    auto set = [](Parameter& p, double plain) { p.set_normalized(p.normalized_of_plain(plain)); };
+    set(b.en, band.en ? 1.0 : 0.0);
+    set(b.shape, band.shape);
+    set(b.mode, band.mode);
+    set(b.slope, band.slope);
+    // Floats as a project load stores them: exactly (a normalized value need not give 5000 Hz
+    // back to the last bit) and unclamped.
+    b.freq.load_plain(band.freq);
+    b.gain.load_plain(band.gain);
+    b.q.load_plain(band.q);
+    b.dyn.load_plain(band.dyn);
+}
+
+void HeadlessEditor::open_card(std::size_t index) {
+    params->bands[index].en.set_normalized(1.f);
+    state().selected_band = index;
+    // The auto-sized card takes a frame to find its size before it is drawn in place.
+    run_frames(3);
+}
+
+std::vector<RecordedEdit> HeadlessEditor::edits_since(std::size_t from) const {
+    return {edits.edits.begin() + static_cast<std::ptrdiff_t>(from), edits.edits.end()};
+}
+
 void HeadlessEditor::run_frames(int n) {
     for (int i = 0; i < n; ++i) {
         session.with_current([&] {
@@ -29,20 +66,17 @@ void HeadlessEditor::run_frames(int n) {
             const WindowSize size = params->editor_state->size();
             ImDrawData* data = session.frame(
                 static_cast<float>(size.width), static_cast<float>(size.height), 1.f / 40.f, input,
-                [&] {
-                    ImGui::LogToBuffer();
-                    editor->frame(ui, edits);
-                    text = ImGui::GetCurrentContext()->LogBuffer.c_str();
-                    ImGui::LogFinish();
-                },
-                nullptr);
+                [&] { editor->frame(ui, edits); }, nullptr);
             repaint_delay = ui.last_repaint_delay();
             draw_lists.clear();
             for (int l = 0; data && l < data->CmdListsCount; ++l) {
                 const ImDrawList* list = data->CmdLists[l];
-                draw_lists.push_back({list->_OwnerName ? list->_OwnerName : "",
-                                      {list->VtxBuffer.begin(), list->VtxBuffer.end()},
-                                      {list->IdxBuffer.begin(), list->IdxBuffer.end()}});
+                DrawListCopy& copy = draw_lists.emplace_back();
+                copy.owner = list->_OwnerName ? list->_OwnerName : "";
+                copy.vertices.assign(list->VtxBuffer.begin(), list->VtxBuffer.end());
+                for (const ImDrawCmd& cmd : list->CmdBuffer)
+                    for (unsigned i = 0; i < cmd.ElemCount; ++i)
+                        copy.indices.push_back(cmd.VtxOffset + list->IdxBuffer[cmd.IdxOffset + i]);
             }
         });
         ++frames;

@@ -1,9 +1,10 @@
 #pragma once
 // Runs the real editor without a window: its own ImGui context with the editor fonts, the editor
 // object built as the plug-in builds it, synthetic input, N frames, and a parameter-edit context
-// that records what it is sent.
+// that records what it is sent and applies it at once, as the framework's does.
 
 #include "framework/gui/editor_object.h"
+#include "framework/params/listing.h"
 #include "framework/platform/imgui_session.h"
 #include "framework/platform/input.h"
 #include "src/editor/editor.h"
@@ -11,6 +12,7 @@
 
 #include <imgui.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ namespace pv::test {
 struct DrawListCopy {
     std::string owner; // the window's name
     std::vector<ImDrawVert> vertices;
-    std::vector<ImDrawIdx> indices;
+    std::vector<uint32_t> indices; // into `vertices`: the commands' vertex offsets are added
 };
 
 struct RecordedEdit {
@@ -29,19 +31,37 @@ struct RecordedEdit {
     double value; // Set only
 };
 
+// Records what it is sent; given parameters, it also applies every set to them at once.
 class RecordingEdits final : public gui::ParamEditContext {
 public:
+    RecordingEdits() = default;
+    explicit RecordingEdits(EqParams& apply_to);
     void begin_edit(uint32_t id) override { edits.push_back({RecordedEdit::Kind::Begin, id, 0}); }
-    void set_normalized(uint32_t id, double v) override {
-        edits.push_back({RecordedEdit::Kind::Set, id, v});
-    }
+    void set_normalized(uint32_t id, double v) override;
     void end_edit(uint32_t id) override { edits.push_back({RecordedEdit::Kind::End, id, 0}); }
     std::vector<RecordedEdit> edits;
+
+private:
+    std::optional<ParamListing> listing_;
+};
+
+// A band in plain values, for setting one up as a host or a project load would.
+struct Band {
+    bool en = true;
+    float freq = 1000.f;
+    float gain = 0.f;
+    float q = 1.f;
+    int shape = 0; // BandShape index
+    int mode = 0;  // StereoMode index
+    int slope = 0; // BandSlope index
+    float dyn = 0.f;
 };
 
 class HeadlessEditor {
 public:
-    HeadlessEditor();
+    // With `vertex_offsets`, as the window's renderer allows, a draw list may hold more vertices
+    // than 16-bit indices address.
+    explicit HeadlessEditor(bool vertex_offsets = true);
 
     // Runs `n` frames at the window state's size; input pushed before is handed over as the
     // frames allow (one state change per button per frame).
@@ -53,6 +73,7 @@ public:
     void release(int button = 0);
     // Move, press, one frame, release, one frame: a complete click.
     void click_at(float x, float y, int button = 0);
+    void click_at(ImVec2 p, int button = 0) { click_at(p.x, p.y, button); }
     // Wheel steps (positive scrolls up); ImGui reads 50 points a step.
     void scroll(float steps);
     // Two complete clicks within the toolkit's double-click time.
@@ -69,6 +90,16 @@ public:
     // The editor state; only between frames.
     EditorState& state();
 
+    // Sets band `index` as a host would, not through the editor's edits.
+    void set_band(std::size_t index, const Band& band);
+    // Switches band `index` on as a host would, selects it and draws the frames until its card
+    // shows.
+    void open_card(std::size_t index);
+
+    // How many edits are recorded so far; the edits recorded since such a mark.
+    std::size_t mark() const { return edits.edits.size(); }
+    std::vector<RecordedEdit> edits_since(std::size_t mark) const;
+
     std::shared_ptr<EqParams> params = construct_params();
     std::shared_ptr<SampleRing> pre_ring = new_sample_ring();
     std::shared_ptr<SampleRing> post_ring = new_sample_ring();
@@ -80,13 +111,10 @@ public:
     std::unique_ptr<gui::EditorObject> editor;
     platform::ImGuiSession session{1.f};
     platform::InputQueue input;
-    RecordingEdits edits;
+    RecordingEdits edits{*params};
     // The latest frame's repaint request.
     std::optional<std::chrono::milliseconds> repaint_delay;
     int frames = 0;
-    // The texts the latest frame drew (the toolkit's text log: widgets' own texts and painted
-    // texts, in drawing order; items of one line joined by a blank, lines by newlines).
-    std::string text;
     // The latest frame's draw lists, back to front.
     std::vector<DrawListCopy> draw_lists;
 

@@ -2,7 +2,8 @@
 // headless editor.
 #include "framework/params/param_hash.h"
 #include "src/editor/knob.h"
-#include "tests/editor/card_probe.h"
+#include "tests/editor/draw_probe.h"
+#include "tests/editor/edit_checks.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ TEST(Knob, ValueArcLightsWholeSegmentsAndThePointerFollowsTheValue) {
     // lower left, of 0.5 straight up and of 1 to the lower right.
     const Case cases[] = {{0.f, 1}, {0.02f, 1}, {0.0625f, 2}, {0.5f, 12}, {0.77f, 18}, {1.f, 24}};
     HeadlessEditor h;
-    open_card(h, 0);
+    h.open_card(0);
     FloatParameter& gain = h.params->bands[0].gain;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.v);
@@ -76,38 +77,19 @@ TEST(Knob, ValueArcLightsWholeSegmentsAndThePointerFollowsTheValue) {
         }
         // The pointer: its middle lies at the mean of its two radii, on the value's angle. The
         // toolkit draws lines half a point down and right of their ends.
-        const std::vector<ImVec2> pointer = vertices_of(h, GAIN_CELL, POINTER);
+        const std::vector<ImVec2> pointer = positions_of(vertices(h, GAIN_CELL), POINTER);
         ASSERT_FALSE(pointer.empty());
-        ImVec2 mid(0, 0);
-        for (ImVec2 p : pointer)
-            mid = ImVec2(mid.x + p.x / pointer.size(), mid.y + p.y / pointer.size());
-        mid = ImVec2(mid.x - 0.5f, mid.y - 0.5f);
+        const ImVec2 mean = centroid(pointer);
+        const ImVec2 mid(mean.x - 0.5f, mean.y - 0.5f);
         EXPECT_NEAR(angle_between(angle_of(mid, *centre), 0.75 * PI + c.v * 1.5 * PI), 0.0, 1e-3);
         EXPECT_NEAR(std::hypot(mid.x - centre->x, mid.y - centre->y), 0.54 * r, 1e-2);
     }
 }
 
-// A drag on a dial by `motion`, with the values applied between frames as the real edit context
-// does. It starts on a whole point: the toolkit floors pointer positions.
-void drag_applying(HeadlessEditor& h, ImVec2 start, ImVec2 motion, int steps) {
+// A drag on a dial by `motion`. It starts on a whole point: the toolkit floors pointer positions.
+void drag_by(HeadlessEditor& h, ImVec2 start, ImVec2 motion, int steps) {
     const ImVec2 from(std::floor(start.x), std::floor(start.y));
-    const ImVec2 to(from.x + motion.x, from.y + motion.y);
-    std::size_t seen = h.edits.edits.size();
-    auto frame = [&] {
-        h.run_frames(1);
-        apply_recorded(h, seen);
-        seen = h.edits.edits.size();
-    };
-    h.move_pointer(from.x, from.y);
-    h.press();
-    frame();
-    for (int i = 1; i <= steps; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(steps);
-        h.move_pointer(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
-        frame();
-    }
-    h.release();
-    frame();
+    h.drag(from, ImVec2(from.x + motion.x, from.y + motion.y), steps);
 }
 
 TEST(Knob, VerticalDragMovesTheUnmodulatedValueByItsGainFinerWithShift) {
@@ -129,12 +111,12 @@ TEST(Knob, VerticalDragMovesTheUnmodulatedValueByItsGainFinerWithShift) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HeadlessEditor h;
-        open_card(h, 3);
+        h.open_card(3);
         FloatParameter& gain = h.params->bands[3].gain;
         gain.set_modulation(c.modulation);
         h.set_modifiers(c.shift);
         const ImVec2 centre = *dial_centre(h, GAIN_CELL);
-        drag_applying(h, centre, c.motion, 4);
+        drag_by(h, centre, c.motion, 4);
 
         const std::vector<RecordedEdit>& e = h.edits.edits;
         ASSERT_EQ(e.size(), 6u);
@@ -156,9 +138,9 @@ TEST(Knob, VerticalDragMovesTheUnmodulatedValueByItsGainFinerWithShift) {
 
 TEST(Knob, HorizontalDragOpensAndClosesTheGestureWithoutAValue) {
     HeadlessEditor h;
-    open_card(h, 3);
+    h.open_card(3);
     const ImVec2 centre = *dial_centre(h, Q_CELL);
-    drag_applying(h, centre, ImVec2(80.f, 0.f), 4);
+    drag_by(h, centre, ImVec2(80.f, 0.f), 4);
     const std::vector<RecordedEdit>& e = h.edits.edits;
     ASSERT_EQ(e.size(), 2u);
     EXPECT_EQ(e[0].kind, Kind::Begin);
@@ -178,7 +160,7 @@ TEST(Knob, WheelOverTheDialIsOneCompleteEditPerFrame) {
                           {2.4f, false, 0.5f, 0.58}, {2.4f, true, 0.5f, 0.5192},
                           {1.f, false, 0.99f, 1.0},  {-1.f, true, 0.f, 0.0}};
     HeadlessEditor h;
-    open_card(h, 3);
+    h.open_card(3);
     FloatParameter& dyn = h.params->bands[3].dyn;
     const ImVec2 centre = *dial_centre(h, DYN_CELL);
     h.move_pointer(centre.x, centre.y);
@@ -219,7 +201,7 @@ TEST(Knob, DoubleClickResetsToTheDefaultPosition) {
     BandParams& b = h.params->bands[3];
     for (FloatParameter* p : {&b.freq, &b.gain, &b.q, &b.dyn})
         p->set_normalized(0.9f);
-    open_card(h, 3);
+    h.open_card(3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         const std::size_t from = h.edits.edits.size();

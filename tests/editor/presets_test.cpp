@@ -2,7 +2,8 @@
 #include "src/editor/presets.h"
 #include "src/editor/top_bar.h"
 #include "src/editor/undo.h"
-#include "tests/editor/bars_support.h"
+#include "tests/editor/draw_probe.h"
+#include "tests/editor/edit_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,6 @@ void load_by_clicks(HeadlessEditor& h, const std::string& name) {
     ASSERT_FALSE(found.empty()) << name;
     // The popup is drawn after the bar, whose box may show the same name.
     h.click_at(found.back().centre().x, found.back().centre().y);
-    apply_recorded(h);
     h.edits.edits.clear();
     h.run_frames(1);
 }
@@ -196,7 +196,6 @@ TEST(FactoryPresets, UndoAfterALoadRestoresEverySnapshottedFieldAndKeepsTheName)
     EXPECT_EQ(b1.slope.plain(), 0);
 
     h.click_at(text_centre(h, "Undo").x, text_centre(h, "Undo").y);
-    apply_recorded(h);
     h.run_frames(1);
     const EqSnapshot after = capture_snapshot(*h.params);
     for (std::size_t i = 0; i < 8; ++i) {

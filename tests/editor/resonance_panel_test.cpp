@@ -1,7 +1,8 @@
 // The resonance side panel: its texts, fonts and colours, its cards and the Cut buttons.
 #include "src/editor/draw_helpers.h"
 #include "src/editor/resonance_panel.h"
-#include "tests/editor/bars_support.h"
+#include "tests/editor/draw_probe.h"
+#include "tests/editor/edit_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,6 @@ TEST(ResonancePanel, CutPlacesTheCutInTheFirstFreeBandSelectsItAndIsNotUndoable)
     EXPECT_TRUE(h.state().redo_stack.empty());
 
     // Again on the same card: the next free band.
-    apply_recorded(h);
     EXPECT_EQ(h.params->bands[2].shape.plain(), 3); // still a low cut
     h.edits.edits.clear();
     h.run_frames(20); // not a double click

@@ -1,6 +1,7 @@
 // The shape selector on the band card: the icon and name of the band's shape, the popup with
 // all seven, and the edit a row sends.
-#include "tests/editor/card_probe.h"
+#include "tests/editor/draw_probe.h"
+#include "tests/editor/edit_checks.h"
 
 #include <algorithm>
 #include <array>
@@ -54,7 +55,7 @@ ImRect popup_row(HeadlessEditor& h, const char* name) {
 }
 
 void open_popup(HeadlessEditor& h, const char* shown) {
-    click(h, text_in(h, shown, CARD));
+    h.click_at(text_centre(h, shown, CARD));
     h.run_frames(1);
 }
 
@@ -62,7 +63,7 @@ TEST(ShapeSelector, ShowsTheShapesIconInTheBandColourAndListsAllSevenWithTheCurr
     HeadlessEditor h;
     h.params->bands[3].shape.set_index(2);
     h.params->bands[3].mode.set_index(2); // Side: blue
-    open_card(h, 3);
+    h.open_card(3);
     EXPECT_FALSE(find_drawn_text(h, "HighShelf", nullptr, CARD).empty());
     expect_points(from_corner(stroke_points(h, CARD, BLUE)), from_corner(ICONS[2]));
 
@@ -94,7 +95,7 @@ TEST(ShapeSelector, ShowsTheShapesIconInTheBandColourAndListsAllSevenWithTheCurr
 
     // Only the third row carries the selected look.
     const std::vector<ImVec2> selected =
-        vertices_of(h, SHAPE_POPUP, style_colour(h, ImGuiCol_Header));
+        positions_of(vertices(h, SHAPE_POPUP), style_colour(h, ImGuiCol_Header));
     ASSERT_FALSE(selected.empty());
     const auto [lo, hi] = std::minmax_element(selected.begin(), selected.end(),
                                               [](ImVec2 a, ImVec2 b) { return a.y < b.y; });
@@ -107,7 +108,7 @@ TEST(ShapeSelector, ShowsTheShapesIconInTheBandColourAndListsAllSevenWithTheCurr
 
 TEST(ShapeSelector, TheCutIconsAreMirrorImages) {
     HeadlessEditor h;
-    open_card(h, 0);
+    h.open_card(0);
     open_popup(h, "Bell");
     const std::vector<ImVec2> icons = stroke_points(h, SHAPE_POPUP, MENU_ICON);
     ASSERT_EQ(icons.size(), 31u);
@@ -127,18 +128,17 @@ TEST(ShapeSelector, TheCutIconsAreMirrorImages) {
 TEST(ShapeSelector, ARowSendsItsShapeAlsoWhenItIsTheShapeSetAndRecordsNoUndo) {
     HeadlessEditor h;
     h.params->bands[3].shape.set_index(2);
-    open_card(h, 3);
+    h.open_card(3);
     open_popup(h, "HighShelf");
-    click(h, popup_row(h, "Notch").GetCenter());
+    h.click_at(popup_row(h, "Notch").GetCenter());
     expect_edits(complete_edits(*h.params, h.edits.edits), {{"shape_4", 5.0 / 6.0}});
     h.run_frames(1);
     EXPECT_TRUE(find_drawn_text(h, "Bell", nullptr, SHAPE_POPUP).empty()); // the popup closed
 
-    apply_recorded(h);
     const std::size_t seen = h.edits.edits.size();
     h.run_frames(1);
     open_popup(h, "Notch");
-    click(h, popup_row(h, "Notch").GetCenter());
+    h.click_at(popup_row(h, "Notch").GetCenter());
     expect_edits(complete_edits(*h.params, h.edits.edits, seen), {{"shape_4", 5.0 / 6.0}});
     EXPECT_TRUE(h.state().undo_stack.empty());
 }
@@ -146,11 +146,11 @@ TEST(ShapeSelector, ARowSendsItsShapeAlsoWhenItIsTheShapeSetAndRecordsNoUndo) {
 TEST(ShapeSelector, OnePopupServesEveryBandSoAnOpenOneEditsTheBandNowShown) {
     HeadlessEditor h;
     h.params->bands[1].en.set_normalized(1.f);
-    open_card(h, 3);
+    h.open_card(3);
     open_popup(h, "Bell");
     h.state().selected_band = 1;
     h.run_frames(2);
-    click(h, popup_row(h, "BandPass").GetCenter());
+    h.click_at(popup_row(h, "BandPass").GetCenter());
     expect_edits(complete_edits(*h.params, h.edits.edits), {{"shape_2", 1.0}});
 }
 

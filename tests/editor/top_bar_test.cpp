@@ -2,7 +2,8 @@
 #include "framework/gui/panels.h"
 #include "src/editor/layout.h"
 #include "src/editor/top_bar.h"
-#include "tests/editor/bars_support.h"
+#include "tests/editor/draw_probe.h"
+#include "tests/editor/edit_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,7 @@ namespace pv::test {
 namespace {
 
 void click_text(HeadlessEditor& h, const std::string& text, ImFont* font = nullptr) {
-    const ImVec2 c = text_centre(h, text, font);
-    h.click_at(c.x, c.y);
+    h.click_at(text_centre(h, text, {}, font));
 }
 
 bool side_panel_shown(HeadlessEditor& h) {
@@ -158,7 +158,6 @@ TEST(TopBar, TheBypassToggleFollowsTheParameterAndEditsIt) {
     h.run_frames(2);
     click_text(h, "Active");
     expect_edits(complete_edits(*h.params, h.edits.edits), {{"bypass", 1.0}});
-    apply_recorded(h);
     h.edits.edits.clear();
     h.move_pointer(450.f, 250.f); // off the toggle, so that the selected look shows alone
     h.run_frames(1);
@@ -185,7 +184,6 @@ TEST(TopBar, CopyAbUndoAndRedoRunFromTheirButtons) {
     const std::vector<CompleteEdit> ab = complete_edits(*h.params, h.edits.edits);
     ASSERT_EQ(ab.size(), 72u);
     EXPECT_EQ(ab[0], (CompleteEdit{"en_1", 0.0}));
-    apply_recorded(h);
     h.edits.edits.clear();
     h.run_frames(1);
     click_text(h, "Copy");
@@ -197,7 +195,6 @@ TEST(TopBar, CopyAbUndoAndRedoRunFromTheirButtons) {
     list_resonance(h, 440.f, 5.f);
     h.run_frames(1);
     click_text(h, "Grab (440Hz \xC2\xB7 A4)");
-    apply_recorded(h);
     h.edits.edits.clear();
     h.run_frames(1);
     click_text(h, "Undo");
@@ -205,7 +202,6 @@ TEST(TopBar, CopyAbUndoAndRedoRunFromTheirButtons) {
     EXPECT_TRUE(h.state().undo_stack.empty());
     EXPECT_EQ(h.state().redo_stack.size(), 1u);
     EXPECT_EQ(h.state().selected_band, 0u); // Undo leaves the selection
-    apply_recorded(h);
     h.edits.edits.clear();
     h.run_frames(1);
     EXPECT_FALSE(h.params->bands[0].en.plain());
@@ -213,7 +209,6 @@ TEST(TopBar, CopyAbUndoAndRedoRunFromTheirButtons) {
     EXPECT_TRUE(h.edits.edits.empty());
     click_text(h, "Redo");
     EXPECT_EQ(complete_edits(*h.params, h.edits.edits).size(), 72u);
-    apply_recorded(h);
     EXPECT_TRUE(h.params->bands[0].en.plain());
 }
 

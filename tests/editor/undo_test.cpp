@@ -1,6 +1,6 @@
 // Snapshots of the eight bands and what is built on them: undo, redo and the A/B slots.
 #include "src/editor/undo.h"
-#include "tests/editor/bars_support.h"
+#include "tests/editor/edit_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ struct UndoRig {
     std::shared_ptr<EqParams> params = construct_params();
     std::shared_ptr<gui::RwCell<EditorState>> cell = make_editor_state_cell();
     EditorState& state = *cell->write(); // one thread: nothing else locks it
-    ApplyingEdits edits{*params};
+    RecordingEdits edits{*params};       // applies what it is sent
 
     // Every snapshotted field of band `i` set from `seed`, as host automation would.
     void set_band(std::size_t i, float seed) {
@@ -112,7 +112,7 @@ TEST(Snapshot, CaptureReadsCurrentValuesAndRestoreWritesThemBack) {
     restore_snapshot(*other.params, other.edits, s);
     expect_same_bands(other.now(), s);
     // Neither the thresholds and solos nor the global parameters are edited.
-    for (const CompleteEdit& e : complete_edits(*other.params, other.edits.recorded))
+    for (const CompleteEdit& e : complete_edits(*other.params, other.edits.edits))
         EXPECT_TRUE(e.id.find("thresh") == std::string::npos &&
                     e.id.find("solo") == std::string::npos && e.id != "out_gain" &&
                     e.id != "bypass")
@@ -137,9 +137,9 @@ TEST(Undo, The33rdPushDropsTheOldestAnd32UndosLeadBackToTheSecondAction) {
     EXPECT_TRUE(rig.state.undo_stack.empty());
     EXPECT_EQ(rig.state.redo_stack.size(), 32u);
     // Nothing is left to undo: no edit.
-    const std::size_t calls = rig.edits.recorded.size();
+    const std::size_t calls = rig.edits.edits.size();
     undo_edit(rig.state, *rig.params, rig.edits);
-    EXPECT_EQ(rig.edits.recorded.size(), calls);
+    EXPECT_EQ(rig.edits.edits.size(), calls);
 }
 
 TEST(Undo, UndoThenRedoReturnsToTheStateBeforeTheUndoAndANewActionEmptiesRedo) {
@@ -155,7 +155,7 @@ TEST(Undo, UndoThenRedoReturnsToTheStateBeforeTheUndoAndANewActionEmptiesRedo) {
     undo_edit(rig.state, *rig.params, rig.edits);
     expect_same_bands(rig.now(), before_action);
     EXPECT_EQ(rig.state.redo_stack.size(), 1u);
-    EXPECT_EQ(complete_edits(*rig.params, rig.edits.recorded).size(), 72u);
+    EXPECT_EQ(complete_edits(*rig.params, rig.edits.edits).size(), 72u);
     redo_edit(rig.state, *rig.params, rig.edits);
     expect_same_bands(rig.now(), before_undo);
     EXPECT_EQ(rig.state.undo_stack.size(), 1u);
@@ -166,9 +166,9 @@ TEST(Undo, UndoThenRedoReturnsToTheStateBeforeTheUndoAndANewActionEmptiesRedo) {
     push_undo(rig.state, *rig.params);
     EXPECT_TRUE(rig.state.redo_stack.empty());
     // An empty redo list does nothing.
-    const std::size_t calls = rig.edits.recorded.size();
+    const std::size_t calls = rig.edits.edits.size();
     redo_edit(rig.state, *rig.params, rig.edits);
-    EXPECT_EQ(rig.edits.recorded.size(), calls);
+    EXPECT_EQ(rig.edits.edits.size(), calls);
 }
 
 TEST(AbSlots, TheFirstSwitchLoadsEightDisabledBandsAndTheSecondBringsTheSettingsBack) {
@@ -206,12 +206,12 @@ TEST(AbSlots, CopyFillsTheSlotThatIsNotCurrentAndEditsNothing) {
     toggle_ab_slot(rig.state, *rig.params, rig.edits); // B, the copy, is current now
     const EqSnapshot b_settings = rig.now();
     rig.set_all(4.f);
-    const std::size_t calls = rig.edits.recorded.size();
+    const std::size_t calls = rig.edits.edits.size();
     copy_to_other_slot(rig.state, *rig.params);
     EXPECT_EQ(rig.state.slot_a, rig.now());
     EXPECT_EQ(rig.state.slot_b, b_settings);
     EXPECT_TRUE(rig.state.slot_b_active);
-    EXPECT_EQ(rig.edits.recorded.size(), calls);
+    EXPECT_EQ(rig.edits.edits.size(), calls);
 }
 
 } // namespace
