@@ -5,6 +5,7 @@
 #include "src/editor/row_layout.h"
 #include "src/params.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string>
@@ -75,7 +76,8 @@ void shape_combo(const BandParams& band, ImU32 colour, ParamEdits& edits) {
     const std::string name(shape_variant_name(shown_shape(band)));
     row.next(ImVec2(COMBO_WIDTH, height));
     ImGui::SetNextItemWidth(COMBO_WIDTH);
-    if (ImGui::BeginCombo(COMBO_ID, name.c_str())) {
+    // The toolkit's regular popup height counts rows of text height; the taller rows need more.
+    if (ImGui::BeginCombo(COMBO_ID, name.c_str(), ImGuiComboFlags_HeightLarge)) {
         shape_menu(band, edits);
         ImGui::EndCombo();
     }
@@ -91,8 +93,12 @@ void shape_menu_entry(int32_t shape, const BandParams& band, ParamEdits& edits) 
     ImGui::PushID(shape);
     const std::string name(shape_variant_name(shape));
     const ImVec2 label = selectable_size(name.c_str());
-    Row row = Row::from_cursor(Row::Direction::LeftToRight, ImGui::GetTextLineHeight(),
-                               ICON_WIDTH + ImGui::GetStyle().ItemSpacing.x + label.x);
+    // A row of the popup's width and of the height of an interactive widget, so that the list
+    // is spaced like the combo box that opens it. At least as wide as its items, which the popup
+    // is sized to.
+    const float needed = ICON_WIDTH + ImGui::GetStyle().ItemSpacing.x + label.x;
+    Row row = Row::from_cursor(Row::Direction::LeftToRight, ImGui::GetFrameHeight(),
+                               std::max(ImGui::GetContentRegionAvail().x, needed));
     row.next(ImVec2(ICON_WIDTH, ICON_HEIGHT));
     draw_shape_icon(shape, MENU_ICON_COLOUR);
     row.next(label);

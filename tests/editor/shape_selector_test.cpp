@@ -106,6 +106,32 @@ TEST(ShapeSelector, ShowsTheShapesIconInTheBandColourAndListsAllSevenWithTheCurr
     EXPECT_TRUE(h.edits.edits.empty());
 }
 
+TEST(ShapeSelector, PopupRowsAreAsHighAsAnInteractiveWidget) {
+    HeadlessEditor h;
+    open_card(h, 0);
+    open_popup(h, "Bell");
+    // One row of the frame height per shape, the item spacing between rows, the name and the
+    // icon centred on the row.
+    float frame_height = 0.f;
+    float spacing = 0.f;
+    h.session.with_current([&] {
+        frame_height = ImGui::GetFrameHeight();
+        spacing = ImGui::GetStyle().ItemSpacing.y;
+    });
+    const std::vector<ImVec2> icons = stroke_points(h, SHAPE_POPUP, MENU_ICON);
+    ASSERT_EQ(icons.size(), 31u);
+    const float first = popup_row(h, NAMES[0]).GetCenter().y;
+    float last = first;
+    for (std::size_t i = 1; i < NAMES.size(); ++i) {
+        // The layout starts each row on a whole point.
+        const float y = popup_row(h, NAMES[i]).GetCenter().y;
+        EXPECT_NEAR(y - last, frame_height + spacing, 1.5f) << NAMES[i];
+        last = y;
+    }
+    // The Bell icon's rectangle (its top at 2 above its peak, 12 high) is centred on the row.
+    EXPECT_NEAR(icons[2].y - 2.f + 6.f, first, 1.f);
+}
+
 TEST(ShapeSelector, TheCutIconsAreMirrorImages) {
     HeadlessEditor h;
     h.open_card(0);
