@@ -82,7 +82,8 @@ GraphInput read_graph_input(bool pressed) {
     in.shift = io.KeyShift;
     in.raw_scroll = io.MouseWheel * platform::WHEEL_POINTS_PER_STEP;
     in.smooth_scroll = 0.f; // the toolkit does not spread wheel steps over frames
-    in.delete_pressed = delete_pressed();
+    // A key that edits a typed value (the output slider's entry) is not also a band's Delete.
+    in.delete_pressed = delete_pressed() && !io.WantTextInput;
     return in;
 }
 

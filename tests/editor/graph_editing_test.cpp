@@ -155,6 +155,28 @@ TEST(GraphKeys, DeleteOrBackspaceSwitchesTheSelectedBandOffWithAnUndoSnapshot) {
     }
 }
 
+TEST(GraphKeys, BackspaceInTheOutputSlidersTypedEntryLeavesTheSelectedBand) {
+    Graph g({{5, {.en = true, .freq = 3000.f, .gain = 4.f}}});
+    g.state().selected_band = 5u;
+    const std::vector<DrawnText> slider = find_drawn_text(g, "0.0 dB");
+    ASSERT_EQ(slider.size(), 1u);
+    g.set_modifiers(false, true);
+    g.click_at(slider[0].centre());
+    g.set_modifiers(false, false);
+    g.type_text("-3");
+    g.run_frames(1);
+    const std::size_t m = g.mark();
+    g.key(platform::Key::Backspace);
+    g.run_frames(1);
+    g.key(platform::Key::Enter);
+    g.run_frames(2);
+    // The typed "-3" lost its last character: "-" reads as no value, and band 5 stays on.
+    EXPECT_TRUE(g.edits_since(m).empty());
+    EXPECT_TRUE(g.params->bands[5].en.plain());
+    EXPECT_EQ(g.state().selected_band, 5u);
+    EXPECT_TRUE(g.state().undo_stack.empty());
+}
+
 TEST(GraphDoubleClick, OnEmptyGraphAddsTheFirstFreeBandAtThePointer) {
     struct Case {
         double x, y; // whole points, as the toolkit gives the pointer

@@ -108,7 +108,7 @@ TEST(ShapeSelector, ShowsTheShapesIconInTheBandColourAndListsAllSevenWithTheCurr
 
 TEST(ShapeSelector, PopupRowsAreAsHighAsAnInteractiveWidget) {
     HeadlessEditor h;
-    open_card(h, 0);
+    h.open_card(0);
     open_popup(h, "Bell");
     // One row of the frame height per shape, the item spacing between rows, the name and the
     // icon centred on the row.
