@@ -561,9 +561,15 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
             }
             if (count > 0) {
                 if (!wave_live) {
-                    pack_chain_wave(wave, plans, count);
-                    std::copy_n(plans, count, wave_plans);
-                    wave_count = count;
+                    // The lanes stay laid out for the same bands in the same modes.
+                    if (wave_count > 0 && count == wave_count &&
+                        same_plans(plans, wave_plans, count)) {
+                        reload_chain_wave(wave);
+                    } else {
+                        pack_chain_wave(wave, plans, count);
+                        std::copy_n(plans, count, wave_plans);
+                        wave_count = count;
+                    }
                 }
                 if (in_place && !wave.ramping) {
                     if (pend_count == PENDING_STRETCHES) {
