@@ -170,8 +170,14 @@ void run_detectors(const BandPlan* plans, int count, const EnvelopeCoeffs& env, 
         return;
     }
     DetectorLanes d;
-    std::memset(static_cast<void*>(&d), 0, sizeof d);
     d.count = n;
+    // Lanes past the listening detectors run on zeros.
+    for (int i = n; i < 8; ++i) {
+        d.b0[i] = d.b1[i] = d.b2[i] = d.a1[i] = d.a2[i] = d.s1[i] = d.s2[i] = 0.0f;
+        d.level[i] = d.fast[i] = d.slow[i] = 0.0f;
+        d.level_on[i] = d.transient_on[i] = 0;
+        d.band[i] = nullptr;
+    }
     for (int i = 0; i < n; ++i) {
         BandDsp& b = *listening[i]->band;
         const BiquadSection& s = b.detector;
