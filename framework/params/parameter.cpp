@@ -26,8 +26,9 @@ void Parameter::publish_current() {
         current_.store(modulated(PairCell::unpack(unmod), offset));
         if (unmodulated_.bits() == unmod &&
             std::bit_cast<uint32_t>(modulation_.load()) == std::bit_cast<uint32_t>(offset))
-            return;
+            break;
     }
+    change_count_.fetch_add(1, std::memory_order_release);
 }
 
 } // namespace pv

@@ -57,6 +57,11 @@ public:
     // Sets the modulation offset in normalized units; NaN is ignored.
     void set_modulation(float offset);
 
+    // A count of current-value changes of every parameter in the process, raised after each
+    // change is stored: a reader that acquires an unchanged count since an earlier look, taken
+    // before it read the values then, has already seen every value there is now.
+    static uint32_t changes() { return change_count_.load(std::memory_order_acquire); }
+
     // Smoothing, a no-op for kinds without a smoother.
     virtual void start_glide(float sample_rate) { (void)sample_rate; }
     virtual void reset_smoother() {}
@@ -119,6 +124,7 @@ private:
     PairCell unmodulated_;
     std::atomic<float> modulation_{0.0f}; // normalized units, 0 at first
     PairCell current_;
+    static inline std::atomic<uint32_t> change_count_{0};
 };
 
 static_assert(std::atomic<uint64_t>::is_always_lock_free, "a pair is one lock-free load");

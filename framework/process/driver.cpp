@@ -105,6 +105,7 @@ bool ProcessDriver::reprepare_after_load(std::span<const uint32_t> loaded_params
     if (!settings_) {
         return false;
     }
+    changes_seen_.reset();
     for (const uint32_t index : loaded_params) {
         if (index < params_.size()) {
             reset_param_smoother(params_[index]);
@@ -219,12 +220,19 @@ void ProcessDriver::follow_outside_changes(std::optional<float> glide_rate) {
     if (!glide_rate) {
         return;
     }
+    // Most blocks follow no change at all: then the values are those seen at the last look.
+    const uint32_t changes = Parameter::changes();
+    if (changes_seen_ && *changes_seen_ == changes) {
+        return;
+    }
     for (const ParamEntry& entry : params_) {
         glide_if_changed(entry, glide_rate);
     }
+    changes_seen_ = changes;
 }
 
 void ProcessDriver::reset_all_smoothers() {
+    changes_seen_.reset();
     for (const ParamEntry& entry : params_) {
         reset_param_smoother(entry);
     }

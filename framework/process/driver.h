@@ -170,6 +170,8 @@ private:
     std::vector<PendingValue> overflow_;   // one slot per parameter
     std::vector<uint32_t> overflow_order_; // parameters with a filled slot, in order of arrival
     std::size_t overflow_count_ = 0;
+    // Parameter::changes() when the outside changes were last followed; under lock_.
+    std::optional<uint32_t> changes_seen_;
 };
 
 } // namespace pv

@@ -114,16 +114,37 @@ struct ControlMemory {
     std::uint32_t solo_freq = 0;
     std::uint32_t solo_q = 0;
     bool solo_known = false;
+    // Bands whose control point gives what it gave last time while no parameter changes and
+    // their smoothers rested already: switched off, or enabled and static (not soloed).
+    // Parameter::changes() at that control point.
+    std::uint32_t steady = 0;
+    std::uint32_t changes = 0;
+    bool changes_known = false;
 };
 
 // Control point: every band's smoothers advance one sample, enabled bands are redesigned as
 // their settings moved, the soloed band's listening filter follows at once. Answers whether a
 // band's sections got a new design.
-bool run_control_point(EqPlugin& plugin, EqParams& params, float fs, int solo,
+// A band of `memory.steady` whose smoothers rest (not in `moving`) is skipped while no parameter
+// changed: its smoothers give their targets without moving, so it would read the inputs of last
+// time, redesign nothing and store the offset it stored before.
+bool run_control_point(EqPlugin& plugin, EqParams& params, float fs, int solo, std::uint32_t moving,
                        ControlMemory& memory) noexcept {
     BandFloatCells& offsets = *plugin.dyn_gain_offsets;
     bool redesigned = false;
+    const std::uint32_t changes = Parameter::changes();
+    const std::uint32_t skip =
+        memory.changes_known && memory.changes == changes ? memory.steady & ~moving : 0u;
+    memory.changes = changes;
+    memory.changes_known = true;
+    std::uint32_t steady = 0;
+    // Only a band that rests now reads at this point what it reads at the next.
+    const std::uint32_t may_repeat = ~moving & ~(solo >= 0 ? 1u << solo : 0u);
     for (int j = 0; j < kBandCount; ++j) {
+        if ((skip >> j) & 1u) {
+            steady |= 1u << j;
+            continue;
+        }
         BandParams& p = params.bands[j];
         BandDsp& band = plugin.bands[j];
         const float freq = p.freq.next_smoothed();
@@ -147,6 +168,7 @@ bool run_control_point(EqPlugin& plugin, EqParams& params, float fs, int solo,
         }
         if (!p.en.plain()) {
             offsets[j].store(0.0f, std::memory_order_relaxed);
+            steady |= 1u << j;
             continue;
         }
         GainInputs gin{};
@@ -169,6 +191,7 @@ bool run_control_point(EqPlugin& plugin, EqParams& params, float fs, int solo,
             cg = memory.gains[j];
         } else {
             cg = band_control_gain(gin); // reads neither threshold nor envelopes
+            steady |= 1u << j;
         }
         std::uint32_t shape = static_cast<std::uint32_t>(p.shape.index());
         if (shape >= SHAPE_COUNT) {
@@ -187,6 +210,7 @@ bool run_control_point(EqPlugin& plugin, EqParams& params, float fs, int solo,
         }
         offsets[j].store(cg.target_db - gain, std::memory_order_relaxed);
     }
+    memory.steady = steady & may_repeat;
     return redesigned;
 }
 
@@ -384,6 +408,9 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
     // Outside the loop: plan_bands sets every field it hands out, and clearing the array at
     // every stretch shows in the cost of a chain of few bands.
     BandPlan plans[kBandCount];
+    int plan_count = 0;
+    std::uint32_t plan_changes = 0;
+    bool plans_known = false;
     ControlMemory memory;
     std::uint32_t moving = moving_bands(params);
     // Stretches whose control points, detectors and input meters have run while their chain
@@ -471,7 +498,7 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
         if (bypass) {
             drop_band_smoothed(params, len, moving);
         } else {
-            const bool redesigned = run_control_point(plugin, params, fs, solo, memory);
+            const bool redesigned = run_control_point(plugin, params, fs, solo, moving, memory);
             drop_band_smoothed(params, len - 1, moving);
             if (wave_live && redesigned) {
                 // The packed copy still holds the designs the pending samples were due.
@@ -486,7 +513,17 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
 
         // With nothing to hear but the input itself (bypass, or no band and unity gain), the
         // buffers stay as they are and the output mid is the input mid: one pass meters both.
-        const int count = bypass || solo >= 0 ? 0 : plan_bands(plugin, params, plans);
+        int count = 0;
+        if (!bypass && solo < 0) {
+            // The plans are read from parameters only: while none changed they stand.
+            const std::uint32_t changes = Parameter::changes();
+            if (!plans_known || changes != plan_changes) {
+                plan_count = plan_bands(plugin, params, plans);
+                plan_changes = changes;
+                plans_known = true;
+            }
+            count = plan_count;
+        }
         if (bypass || (solo < 0 && count == 0 && !gain_on)) {
             if (wave_live) {
                 flush_pending();
@@ -524,9 +561,15 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
             }
             if (count > 0) {
                 if (!wave_live) {
-                    pack_chain_wave(wave, plans, count);
-                    std::copy_n(plans, count, wave_plans);
-                    wave_count = count;
+                    // The lanes stay laid out for the same bands in the same modes.
+                    if (wave_count > 0 && count == wave_count &&
+                        same_plans(plans, wave_plans, count)) {
+                        reload_chain_wave(wave);
+                    } else {
+                        pack_chain_wave(wave, plans, count);
+                        std::copy_n(plans, count, wave_plans);
+                        wave_count = count;
+                    }
                 }
                 if (in_place && !wave.ramping) {
                     if (pend_count == PENDING_STRETCHES) {

@@ -31,6 +31,20 @@ int stage_specs(const BandPlan* plans, int count, StageSpec* out) noexcept {
     return n;
 }
 
+// A section's coefficients, steps, states and ramp into its lane.
+void load_lane(ChainWave& w, int lane, const BiquadSection& x) noexcept {
+    const float v[W_FIELDS] = {x.coeffs.b0,     x.coeffs.b1,     x.coeffs.b2,     x.coeffs.a1,
+                               x.coeffs.a2,     x.coeff_step.b0, x.coeff_step.b1, x.coeff_step.b2,
+                               x.coeff_step.a1, x.coeff_step.a2};
+    for (int f = 0; f < W_FIELDS; ++f) {
+        w.c[f][lane] = v[f];
+    }
+    w.s1[lane] = x.s1;
+    w.s2[lane] = x.s2;
+    w.ramp[lane] = x.ramp_left;
+    w.ramping = w.ramping || x.ramp_left > 0;
+}
+
 } // namespace
 
 void pack_chain_wave(ChainWave& w, const BandPlan* plans, int count) noexcept {
@@ -72,18 +86,23 @@ void pack_chain_wave(ChainWave& w, const BandPlan* plans, int count) noexcept {
                 w.pass[lane] = -1;
                 continue;
             }
-            const float v[W_FIELDS] = {x->coeffs.b0,     x->coeffs.b1,     x->coeffs.b2,
-                                       x->coeffs.a1,     x->coeffs.a2,     x->coeff_step.b0,
-                                       x->coeff_step.b1, x->coeff_step.b2, x->coeff_step.a1,
-                                       x->coeff_step.a2};
-            for (int f = 0; f < W_FIELDS; ++f) {
-                w.c[f][lane] = v[f];
-            }
-            w.s1[lane] = x->s1;
-            w.s2[lane] = x->s2;
-            w.ramp[lane] = x->ramp_left;
-            w.ramping = w.ramping || x->ramp_left > 0;
+            load_lane(w, lane, *x);
         }
+    }
+}
+
+void reload_chain_wave(ChainWave& w) noexcept {
+    const int lanes = w.groups * w.kernels->width;
+    w.ramping = false;
+    for (int lane = 0; lane < lanes; ++lane) {
+        const BiquadSection* x = w.section[lane];
+        if (x == nullptr) {
+            // As packed: the lane runs on zeros.
+            w.s1[lane] = 0.0f;
+            w.s2[lane] = 0.0f;
+            continue;
+        }
+        load_lane(w, lane, *x);
     }
 }
 
@@ -151,8 +170,14 @@ void run_detectors(const BandPlan* plans, int count, const EnvelopeCoeffs& env, 
         return;
     }
     DetectorLanes d;
-    std::memset(static_cast<void*>(&d), 0, sizeof d);
     d.count = n;
+    // Lanes past the listening detectors run on zeros.
+    for (int i = n; i < 8; ++i) {
+        d.b0[i] = d.b1[i] = d.b2[i] = d.a1[i] = d.a2[i] = d.s1[i] = d.s2[i] = 0.0f;
+        d.level[i] = d.fast[i] = d.slow[i] = 0.0f;
+        d.level_on[i] = d.transient_on[i] = 0;
+        d.band[i] = nullptr;
+    }
     for (int i = 0; i < n; ++i) {
         BandDsp& b = *listening[i]->band;
         const BiquadSection& s = b.detector;

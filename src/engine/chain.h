@@ -56,6 +56,9 @@ struct ChainWave {
 
 // Packs the listed bands (at least one) for the active lane path.
 void pack_chain_wave(ChainWave& wave, const BandPlan* plans, int count) noexcept;
+// Packs the sections' coefficients, steps, states and ramps again into the lanes of the last
+// pack, for the same bands in the same modes: what pack_chain_wave would give them.
+void reload_chain_wave(ChainWave& wave) noexcept;
 // Filters the samples in place; answers whether a ramp ran (the packed coefficients moved).
 bool run_chain_wave(ChainWave& wave, float* xl, float* xr, std::uint32_t len) noexcept;
 // Writes states, coefficients and ramps back into the sections.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -30,11 +31,19 @@ struct SampleRing {
     }
     // Audio thread only: the values in order, as that many single pushes leave the ring, with
     // the count read and stored once rather than carried through memory from sample to sample.
+    // The slots are written in runs that do not wrap, so no index is masked per sample; each
+    // slot is still stored alone, relaxed, and before the count.
     void push(const float* values, std::size_t n) noexcept {
         const std::uint64_t c = write_count.load(std::memory_order_relaxed);
-        for (std::size_t i = 0; i < n; ++i) {
-            slots[(c + i) & (kSlots - 1)].store(std::bit_cast<std::uint32_t>(values[i]),
-                                                std::memory_order_relaxed);
+        for (std::size_t i = 0; i < n;) {
+            const std::size_t at = static_cast<std::size_t>((c + i) & (kSlots - 1));
+            const std::size_t run = std::min(n - i, kSlots - at);
+            std::atomic<std::uint32_t>* const to = slots.data() + at;
+#pragma GCC unroll 8
+            for (std::size_t k = 0; k < run; ++k) {
+                to[k].store(std::bit_cast<std::uint32_t>(values[i + k]), std::memory_order_relaxed);
+            }
+            i += run;
         }
         write_count.store(c + n, std::memory_order_relaxed);
     }
@@ -49,7 +58,9 @@ struct SampleRing {
                 slots[(start + i) & (kSlots - 1)].load(std::memory_order_relaxed));
         }
     }
-    void copy_latest(std::array<float, kFrame>& frame) const noexcept { copy_latest(frame.data()); }
+    void copy_latest(std::array<float, kFrame>& frame) const noexcept {
+        copy_latest(frame.data());
+    }
 };
 
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free);

@@ -309,6 +309,15 @@ TEST(ProcessDriverSmoothing, ValuesChangedOutsideTheDriverGlideFromTheNextBlock)
         plugin.gain.set_normalized(kMinus9);
         driver.flush_events();
         EXPECT_EQ(plugin.gain.smoother().steps_left(), with_settings ? 720 : 0);
+
+        // Blocks with no change between them skip the look at the values; an edit after such a
+        // block still glides from the next one.
+        driver.process(buffer.channels.data(), 2, 32);
+        plugin.gain.set_normalized(kPlus9);
+        plugin.pieces.clear();
+        driver.process(buffer.channels.data(), 2, 32);
+        EXPECT_EQ(plugin.pieces[0].gain_steps_left, with_settings ? 720 : 0);
+        EXPECT_EQ(plugin.gain.smoother().target(), with_settings ? plugin.gain.plain() : 0.0f);
     }
 }
 
