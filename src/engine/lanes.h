@@ -60,9 +60,15 @@ PV_LANE_INLINE vf<W> splat(float x) noexcept {
     return vf<W>{} + x;
 }
 
+// Every mask here is all ones or all zeros per lane, so a blend on the sign bit picks the same
+// bits as the logic operations: one instruction where the width has one.
 template <int W>
 PV_LANE_INLINE vf<W> select(vi<W> mask, vf<W> yes, vf<W> no) noexcept {
-    return (vf<W>)(((vi<W>)yes & mask) | ((vi<W>)no & ~mask));
+    if constexpr (W == 8) {
+        return mask < 0 ? yes : no;
+    } else {
+        return (vf<W>)(((vi<W>)yes & mask) | ((vi<W>)no & ~mask));
+    }
 }
 
 template <int W>
