@@ -65,6 +65,16 @@ struct GainInputs {
     bool operator==(const GainInputs&) const = default;
 };
 
+// fmax and fmin against a bound that is a number, without the library call: a NaN gives the
+// bound, as those do. The operands here are never -0 (envelopes are +0 or above, a logarithm
+// of 1e-6 or more is not -0), so no tie of zeros with opposite signs arises.
+inline float at_least(float x, float bound) noexcept {
+    return x > bound ? x : bound;
+}
+inline float at_most(float x, float bound) noexcept {
+    return x < bound ? x : bound;
+}
+
 ControlGain band_control_gain(const GainInputs& in) noexcept {
     const float gain = std::bit_cast<float>(in.gain);
     const float range = std::bit_cast<float>(in.range);
@@ -72,17 +82,16 @@ ControlGain band_control_gain(const GainInputs& in) noexcept {
     float amount = 0.0f;
     if (active) {
         // 0 at the threshold, the full range 18 dB above it.
-        const float level_db = 20.0f * std::log10(std::fmax(std::bit_cast<float>(in.level), 1e-6f));
-        amount =
-            std::fmin(std::fmax(level_db - std::bit_cast<float>(in.thresh), 0.0f) / 18.0f, 1.0f) *
-            range;
+        const float level_db = 20.0f * std::log10(at_least(std::bit_cast<float>(in.level), 1e-6f));
+        amount = at_most(at_least(level_db - std::bit_cast<float>(in.thresh), 0.0f) / 18.0f, 1.0f) *
+                 range;
     }
     float factor = 1.0f;
     if (in.split == SPLIT_TRANSIENT || in.split == SPLIT_SUSTAIN) {
         const float fast = std::bit_cast<float>(in.fast);
         const float slow = std::bit_cast<float>(in.slow);
-        const float x = std::fmax(fast - slow, 0.0f) / std::fmax(fast + 1e-5f, 1e-5f) * 2.2f;
-        const float transient = std::fmin(1.0f, x);
+        const float x = at_least(fast - slow, 0.0f) / at_least(fast + 1e-5f, 1e-5f) * 2.2f;
+        const float transient = at_most(x, 1.0f);
         factor = in.split == SPLIT_TRANSIENT ? transient : 1.0f - transient;
         active = true;
     }
