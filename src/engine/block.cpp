@@ -75,7 +75,8 @@ inline float at_most(float x, float bound) noexcept {
     return x < bound ? x : bound;
 }
 
-ControlGain band_control_gain(const GainInputs& in) noexcept {
+// Inlined: built in registers, its inputs are not stored piecemeal and read back whole.
+__attribute__((always_inline)) inline ControlGain band_control_gain(const GainInputs& in) noexcept {
     const float gain = std::bit_cast<float>(in.gain);
     const float range = std::bit_cast<float>(in.range);
     bool active = std::fabs(range) > DYNAMIC_RANGE_MIN_DB;
