@@ -27,9 +27,9 @@ inline constexpr std::uint32_t MAX_STRETCH = 32;
 // A Mid or Side band splits its input into mid and side before its first stage and joins them
 // after its last; the lane its mode leaves alone passes its input through. Each stage computes
 // every sample exactly as process_sample does; the wave fills and drains within the samples it
-// is given (one stretch, or several in a row while nothing is redesigned), so nothing is delayed.
-// Its packed copy of the sections may be kept from one stretch to the next while no band is
-// redesigned (the design only reads and writes coefficients, never the states).
+// is given (one stretch, or several in a row), so nothing is delayed. Its packed copy of the
+// sections is kept from one stretch to the next (the design only reads and writes coefficients,
+// never the states); a band redesigned in between joins the run as a WaveDesign.
 inline constexpr int MAX_WAVE_STAGES = 16; // eight bands with second stages
 inline constexpr int MAX_WAVE_LANES = 2 * MAX_WAVE_STAGES;
 
