@@ -65,24 +65,34 @@ struct GainInputs {
     bool operator==(const GainInputs&) const = default;
 };
 
-ControlGain band_control_gain(const GainInputs& in) noexcept {
+// fmax and fmin against a bound that is a number, without the library call: a NaN gives the
+// bound, as those do. The operands here are never -0 (envelopes are +0 or above, a logarithm
+// of 1e-6 or more is not -0), so no tie of zeros with opposite signs arises.
+inline float at_least(float x, float bound) noexcept {
+    return x > bound ? x : bound;
+}
+inline float at_most(float x, float bound) noexcept {
+    return x < bound ? x : bound;
+}
+
+// Inlined: built in registers, its inputs are not stored piecemeal and read back whole.
+__attribute__((always_inline)) inline ControlGain band_control_gain(const GainInputs& in) noexcept {
     const float gain = std::bit_cast<float>(in.gain);
     const float range = std::bit_cast<float>(in.range);
     bool active = std::fabs(range) > DYNAMIC_RANGE_MIN_DB;
     float amount = 0.0f;
     if (active) {
         // 0 at the threshold, the full range 18 dB above it.
-        const float level_db = 20.0f * std::log10(std::fmax(std::bit_cast<float>(in.level), 1e-6f));
-        amount =
-            std::fmin(std::fmax(level_db - std::bit_cast<float>(in.thresh), 0.0f) / 18.0f, 1.0f) *
-            range;
+        const float level_db = 20.0f * std::log10(at_least(std::bit_cast<float>(in.level), 1e-6f));
+        amount = at_most(at_least(level_db - std::bit_cast<float>(in.thresh), 0.0f) / 18.0f, 1.0f) *
+                 range;
     }
     float factor = 1.0f;
     if (in.split == SPLIT_TRANSIENT || in.split == SPLIT_SUSTAIN) {
         const float fast = std::bit_cast<float>(in.fast);
         const float slow = std::bit_cast<float>(in.slow);
-        const float x = std::fmax(fast - slow, 0.0f) / std::fmax(fast + 1e-5f, 1e-5f) * 2.2f;
-        const float transient = std::fmin(1.0f, x);
+        const float x = at_least(fast - slow, 0.0f) / at_least(fast + 1e-5f, 1e-5f) * 2.2f;
+        const float transient = at_most(x, 1.0f);
         factor = in.split == SPLIT_TRANSIENT ? transient : 1.0f - transient;
         active = true;
     }
@@ -123,15 +133,15 @@ struct ControlMemory {
 };
 
 // Control point: every band's smoothers advance one sample, enabled bands are redesigned as
-// their settings moved, the soloed band's listening filter follows at once. Answers whether a
-// band's sections got a new design.
+// their settings moved, the soloed band's listening filter follows at once. Answers the bands
+// whose sections got a new design, bit j for band j.
 // A band of `memory.steady` whose smoothers rest (not in `moving`) is skipped while no parameter
 // changed: its smoothers give their targets without moving, so it would read the inputs of last
 // time, redesign nothing and store the offset it stored before.
-bool run_control_point(EqPlugin& plugin, EqParams& params, float fs, int solo, std::uint32_t moving,
-                       ControlMemory& memory) noexcept {
+std::uint32_t run_control_point(EqPlugin& plugin, EqParams& params, float fs, int solo,
+                                std::uint32_t moving, ControlMemory& memory) noexcept {
     BandFloatCells& offsets = *plugin.dyn_gain_offsets;
-    bool redesigned = false;
+    std::uint32_t redesigned = 0;
     const std::uint32_t changes = Parameter::changes();
     const std::uint32_t skip =
         memory.changes_known && memory.changes == changes ? memory.steady & ~moving : 0u;
@@ -205,8 +215,9 @@ bool run_control_point(EqPlugin& plugin, EqParams& params, float fs, int solo, s
                                true};
         if (!(now == memory.bands[j])) {
             memory.bands[j] = now;
-            redesigned |=
-                update_band_coeffs(band, shape, freq, q, cg.target_db, fs, cg.detector_needed);
+            if (update_band_coeffs(band, shape, freq, q, cg.target_db, fs, cg.detector_needed)) {
+                redesigned |= 1u << j;
+            }
         }
         offsets[j].store(cg.target_db - gain, std::memory_order_relaxed);
     }
@@ -495,17 +506,12 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
         if (gain_on && !out_gain_moving) {
             std::fill(g, g + len, last_g);
         }
+        std::uint32_t redesigned = 0;
         if (bypass) {
             drop_band_smoothed(params, len, moving);
         } else {
-            const bool redesigned = run_control_point(plugin, params, fs, solo, moving, memory);
+            redesigned = run_control_point(plugin, params, fs, solo, moving, memory);
             drop_band_smoothed(params, len - 1, moving);
-            if (wave_live && redesigned) {
-                // The packed copy still holds the designs the pending samples were due.
-                flush_pending();
-                store_chain_wave_states(wave);
-                wave_live = false;
-            }
         }
         if (left == nullptr) {
             continue;
@@ -570,11 +576,17 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
                         std::copy_n(plans, count, wave_plans);
                         wave_count = count;
                     }
-                }
-                if (in_place && !wave.ramping) {
-                    if (pend_count == PENDING_STRETCHES) {
+                } else {
+                    if (in_place && pend_count == PENDING_STRETCHES) {
                         flush_pending();
                     }
+                    if (redesigned != 0) {
+                        // The pending samples keep the designs they were due; each stage
+                        // takes the new ones when it reaches this stretch.
+                        redesign_chain_wave(wave, plugin.bands.data(), redesigned, pend_len);
+                    }
+                }
+                if (in_place) {
                     if (pend_count == 0) {
                         pend_start = start;
                     }
@@ -583,11 +595,13 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
                     }
                     pend_gain[pend_count++] = gain_on;
                     pend_len += len;
+                    // The next control point's designs start from where these ramps end.
+                    advance_chain_wave_ramps(wave, len);
                     wave_live = true;
                     continue;
                 }
                 // A ramp moves the packed coefficients, which the next design reads.
-                flush_pending(); // only a freshly packed wave gets here: nothing waits
+                flush_pending(); // nothing waits when the channels are copied
                 wave_live = !run_chain_wave(wave, xl, xr, len);
                 if (!wave_live) {
                     store_chain_wave(wave);

@@ -1,5 +1,6 @@
 #include "src/engine/chain.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "src/engine/lane_path.h"
@@ -10,6 +11,7 @@ namespace {
 
 struct StageSpec {
     BiquadSection* lane[2]; // A: left or mid, B: right or side; null where the mode runs none
+    const BandDsp* owner;
     bool split;
     bool join;
 };
@@ -23,25 +25,31 @@ int stage_specs(const BandPlan* plans, int count, StageSpec* out) noexcept {
         BiquadSection* first[2] = {side ? nullptr : &b.section_a, mid ? nullptr : &b.section_b};
         BiquadSection* second[2] = {side ? nullptr : &b.section_a2, mid ? nullptr : &b.section_b2};
         const bool ms = mid || side;
-        out[n++] = {{first[0], first[1]}, ms, ms && !plans[i].cascade};
+        out[n++] = {{first[0], first[1]}, &b, ms, ms && !plans[i].cascade};
         if (plans[i].cascade) {
-            out[n++] = {{second[0], second[1]}, false, ms};
+            out[n++] = {{second[0], second[1]}, &b, false, ms};
         }
     }
     return n;
 }
 
-// A section's coefficients, steps, states and ramp into its lane.
-void load_lane(ChainWave& w, int lane, const BiquadSection& x) noexcept {
+// A section's coefficients, steps and ramp into a lane of the fields `c` and `ramp`.
+void load_design(float (*c)[MAX_WAVE_LANES], std::int32_t* ramp, int lane,
+                 const BiquadSection& x) noexcept {
     const float v[W_FIELDS] = {x.coeffs.b0,     x.coeffs.b1,     x.coeffs.b2,     x.coeffs.a1,
                                x.coeffs.a2,     x.coeff_step.b0, x.coeff_step.b1, x.coeff_step.b2,
                                x.coeff_step.a1, x.coeff_step.a2};
     for (int f = 0; f < W_FIELDS; ++f) {
-        w.c[f][lane] = v[f];
+        c[f][lane] = v[f];
     }
+    ramp[lane] = x.ramp_left;
+}
+
+// A section's coefficients, steps, states and ramp into its lane.
+void load_lane(ChainWave& w, int lane, const BiquadSection& x) noexcept {
+    load_design(w.c, w.ramp, lane, x);
     w.s1[lane] = x.s1;
     w.s2[lane] = x.s2;
-    w.ramp[lane] = x.ramp_left;
     w.ramping = w.ramping || x.ramp_left > 0;
 }
 
@@ -65,6 +73,8 @@ void pack_chain_wave(ChainWave& w, const BandPlan* plans, int count) noexcept {
     std::memset(w.pass, 0, sizeof(std::int32_t) * lanes);
     std::memset(w.join, 0, sizeof(std::int32_t) * lanes);
     std::memset(static_cast<void*>(w.section), 0, sizeof(w.section[0]) * lanes);
+    std::memset(static_cast<void*>(w.owner), 0, sizeof(w.owner[0]) * lanes);
+    w.designs = 0;
     w.kernels = &k;
     w.stages = stages;
     w.groups = groups;
@@ -82,6 +92,7 @@ void pack_chain_wave(ChainWave& w, const BandPlan* plans, int count) noexcept {
             w.join[lane] = s.join ? -1 : 0;
             const BiquadSection* x = s.lane[h];
             w.section[lane] = s.lane[h];
+            w.owner[lane] = x != nullptr ? s.owner : nullptr;
             if (x == nullptr) {
                 w.pass[lane] = -1;
                 continue;
@@ -94,6 +105,7 @@ void pack_chain_wave(ChainWave& w, const BandPlan* plans, int count) noexcept {
 void reload_chain_wave(ChainWave& w) noexcept {
     const int lanes = w.groups * w.kernels->width;
     w.ramping = false;
+    w.designs = 0;
     for (int lane = 0; lane < lanes; ++lane) {
         const BiquadSection* x = w.section[lane];
         if (x == nullptr) {
@@ -106,9 +118,70 @@ void reload_chain_wave(ChainWave& w) noexcept {
     }
 }
 
+void redesign_chain_wave(ChainWave& w, const BandDsp* bands, std::uint32_t redesigned,
+                         std::uint32_t at) noexcept {
+    const int lanes = w.groups * w.kernels->width;
+    const auto takes = [&](int lane) {
+        const BandDsp* b = w.owner[lane];
+        return b != nullptr && ((redesigned >> (b - bands)) & 1u) != 0;
+    };
+    if (at == 0) {
+        for (int lane = 0; lane < lanes; ++lane) {
+            if (takes(lane)) {
+                load_design(w.c, w.ramp, lane, *w.section[lane]);
+                w.ramping = w.ramping || w.ramp[lane] > 0;
+            }
+        }
+        return;
+    }
+    WaveDesign& d = w.design[w.designs++];
+    d.at = static_cast<std::int32_t>(at);
+    for (int lane = 0; lane < lanes; ++lane) {
+        d.take[lane] = 0;
+        if (takes(lane)) {
+            d.take[lane] = -1;
+            load_design(d.c, d.ramp, lane, *w.section[lane]);
+            w.ramping = w.ramping || d.ramp[lane] > 0;
+        }
+    }
+}
+
+void advance_chain_wave_ramps(const ChainWave& w, std::uint32_t len) noexcept {
+    const int lanes = w.groups * w.kernels->width;
+    for (int lane = 0; lane < lanes; ++lane) {
+        BiquadSection* x = w.section[lane];
+        if (x == nullptr || x->ramp_left == 0) {
+            continue;
+        }
+        const std::uint32_t n = std::min<std::uint32_t>(x->ramp_left, len);
+        BiquadCoeffs c = x->coeffs;
+        const BiquadCoeffs d = x->coeff_step;
+        // The steps process_sample takes, one sample after the other.
+        for (std::uint32_t k = 0; k < n; ++k) {
+            c.b0 += d.b0;
+            c.b1 += d.b1;
+            c.b2 += d.b2;
+            c.a1 += d.a1;
+            c.a2 += d.a2;
+        }
+        x->coeffs = c;
+        x->ramp_left = static_cast<std::uint16_t>(x->ramp_left - n);
+    }
+}
+
 bool run_chain_wave(ChainWave& w, float* xl, float* xr, std::uint32_t len) noexcept {
+    const bool ramped = w.ramping;
     w.kernels->run_wave(w, xl, xr, len);
-    return w.ramping;
+    w.designs = 0;
+    if (ramped) {
+        const int lanes = w.groups * w.kernels->width;
+        bool ramping = false;
+        for (int lane = 0; lane < lanes; ++lane) {
+            ramping = ramping || w.ramp[lane] > 0;
+        }
+        w.ramping = ramping;
+    }
+    return ramped;
 }
 
 void store_chain_wave_states(const ChainWave& w) noexcept {

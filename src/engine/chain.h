@@ -27,14 +27,24 @@ inline constexpr std::uint32_t MAX_STRETCH = 32;
 // A Mid or Side band splits its input into mid and side before its first stage and joins them
 // after its last; the lane its mode leaves alone passes its input through. Each stage computes
 // every sample exactly as process_sample does; the wave fills and drains within the samples it
-// is given (one stretch, or several in a row while nothing is redesigned), so nothing is delayed.
-// Its packed copy of the sections may be kept from one stretch to the next while no band is
-// redesigned (the design only reads and writes coefficients, never the states).
+// is given (one stretch, or several in a row), so nothing is delayed. Its packed copy of the
+// sections is kept from one stretch to the next (the design only reads and writes coefficients,
+// never the states); a band redesigned in between joins the run as a WaveDesign.
 inline constexpr int MAX_WAVE_STAGES = 16; // eight bands with second stages
 inline constexpr int MAX_WAVE_LANES = 2 * MAX_WAVE_STAGES;
 
 // Field order of ChainWave::c.
 enum WaveField : int { W_B0, W_B1, W_B2, W_A1, W_A2, W_D0, W_D1, W_D2, W_D3, W_D4, W_FIELDS };
+
+// A design that some lanes take part way through a run: each stage takes it at its own step,
+// when the stage reaches sample `at`, so a run goes on through control points without draining.
+struct WaveDesign {
+    alignas(32) float c[W_FIELDS][MAX_WAVE_LANES];
+    alignas(32) std::int32_t ramp[MAX_WAVE_LANES];
+    alignas(32) std::int32_t take[MAX_WAVE_LANES]; // -1: the lane takes it; other fields are unset
+    std::int32_t at;
+};
+inline constexpr int MAX_WAVE_DESIGNS = 16;
 
 struct ChainWave {
     // Lanes in the order of the kernels' width (see lane_of): groups of `width` lanes, stage j
@@ -47,6 +57,10 @@ struct ChainWave {
     alignas(32) std::int32_t pass[MAX_WAVE_LANES];  // -1: the input passes, the mode skips it
     alignas(32) std::int32_t join[MAX_WAVE_LANES];  // -1: mid and side are joined after
     BiquadSection* section[MAX_WAVE_LANES];
+    const BandDsp* owner[MAX_WAVE_LANES];
+    // Designs due within the next run, in the order of their samples.
+    WaveDesign design[MAX_WAVE_DESIGNS];
+    int designs = 0;
     const LaneKernels* kernels = nullptr;
     int stages = 0;
     int groups = 0;
@@ -59,6 +73,14 @@ void pack_chain_wave(ChainWave& wave, const BandPlan* plans, int count) noexcept
 // Packs the sections' coefficients, steps, states and ramps again into the lanes of the last
 // pack, for the same bands in the same modes: what pack_chain_wave would give them.
 void reload_chain_wave(ChainWave& wave) noexcept;
+// The redesigned bands (bit j: bands[j]) take their sections' new designs: at once when no
+// sample waits (`at` 0), else from sample `at` of the next run on (fewer than MAX_WAVE_DESIGNS
+// designs wait).
+void redesign_chain_wave(ChainWave& wave, const BandDsp* bands, std::uint32_t redesigned,
+                         std::uint32_t at) noexcept;
+// Steps the ramps of the wave's sections over `len` samples as running them would: a design
+// reads the coefficients in use, and the samples of a pending run have not run yet.
+void advance_chain_wave_ramps(const ChainWave& wave, std::uint32_t len) noexcept;
 // Filters the samples in place; answers whether a ramp ran (the packed coefficients moved).
 bool run_chain_wave(ChainWave& wave, float* xl, float* xr, std::uint32_t len) noexcept;
 // Writes states, coefficients and ramps back into the sections.

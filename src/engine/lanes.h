@@ -9,6 +9,7 @@
 // computes, in the same order, and every width gives the same bits.
 
 #include <bit>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -59,9 +60,15 @@ PV_LANE_INLINE vf<W> splat(float x) noexcept {
     return vf<W>{} + x;
 }
 
+// Every mask here is all ones or all zeros per lane, so a blend on the sign bit picks the same
+// bits as the logic operations: one instruction where the width has one.
 template <int W>
 PV_LANE_INLINE vf<W> select(vi<W> mask, vf<W> yes, vf<W> no) noexcept {
-    return (vf<W>)(((vi<W>)yes & mask) | ((vi<W>)no & ~mask));
+    if constexpr (W == 8) {
+        return mask < 0 ? yes : no;
+    } else {
+        return (vf<W>)(((vi<W>)yes & mask) | ((vi<W>)no & ~mask));
+    }
 }
 
 template <int W>
@@ -201,14 +208,55 @@ PV_LANE_INLINE bool any(vi<W> v) noexcept {
     return acc != 0;
 }
 
+// Where a group's stages take the designs due within the run: pair `pair` of the group takes
+// design `design` at step `step`, when its stage reaches the design's sample.
+struct DesignCursor {
+    std::int32_t step;
+    int design;
+    int pair;
+    int pairs; // pairs of the group that hold a stage
+};
+
+template <int W>
+PV_LANE_INLINE void next_design_step(const ChainWave& w, DesignCursor& k, int g,
+                                     int groups) noexcept {
+    k.step = k.design < w.designs ? w.design[k.design].at + k.pair * groups + g : INT32_MAX;
+}
+
+// The lanes of the cursor's pair that take its design switch to it, then the cursor moves on.
+template <int W>
+PV_LANE_INLINE void take_design(const ChainWave& w, WaveGroup<W>& q, DesignCursor& k, int g,
+                                int groups, vi<W> lane_pair) noexcept {
+    const WaveDesign& d = w.design[k.design];
+    const int at = g * W;
+    const vi<W> take = load<W>(d.take + at) & (lane_pair == k.pair);
+    vf<W>* const fields[W_FIELDS] = {&q.b0, &q.b1, &q.b2, &q.a1, &q.a2,
+                                     &q.d0, &q.d1, &q.d2, &q.d3, &q.d4};
+    for (int f = 0; f < W_FIELDS; ++f) {
+        *fields[f] = select<W>(take, load<W>(d.c[f] + at), *fields[f]);
+    }
+    q.ramp = (load<W>(d.ramp + at) & take) | (q.ramp & ~take);
+    if (++k.pair == k.pairs) {
+        k.pair = 0;
+        ++k.design;
+    }
+    next_design_step<W>(w, k, g, groups);
+}
+
 // GROUPS is fixed at compile time so the groups unroll and their state stays in registers.
-template <int W, bool RAMPING, bool MID_SIDE, int GROUPS>
+// DESIGNS: designs are due within the run (which then ramps).
+template <int W, bool RAMPING, bool MID_SIDE, bool DESIGNS, int GROUPS>
 PV_LANE_INLINE void run_wave_steps(ChainWave& w, float* xl, float* xr, std::uint32_t len) noexcept {
     constexpr auto lane_seq = std::make_integer_sequence<int, W>{};
     const vi<W> even = even_lanes<W>(lane_seq);
     WaveGroup<W> q[GROUPS];
     vf<W> y[GROUPS];
     vi<W> lane_stage[GROUPS];
+    vi<W> lane_pair;
+    for (int lane = 0; lane < W; ++lane) {
+        lane_pair[lane] = lane / 2;
+    }
+    DesignCursor cursor[GROUPS];
     for (int g = 0; g < GROUPS; ++g) {
         const int at = g * W;
         vf<W>* const fields[W_FIELDS] = {&q[g].b0, &q[g].b1, &q[g].b2, &q[g].a1, &q[g].a2,
@@ -222,6 +270,15 @@ PV_LANE_INLINE void run_wave_steps(ChainWave& w, float* xl, float* xr, std::uint
         q[g].pass = load<W>(w.pass + at);
         q[g].join = load<W>(w.join + at);
         q[g].ramps = any<W>(q[g].ramp > 0);
+        if constexpr (DESIGNS) {
+            for (int k = 0; k < w.designs; ++k) {
+                const WaveDesign& d = w.design[k];
+                q[g].ramps =
+                    q[g].ramps || any<W>((load<W>(d.ramp + at) > 0) & load<W>(d.take + at));
+            }
+            cursor[g] = {0, 0, 0, (w.stages - g + GROUPS - 1) / GROUPS};
+            next_design_step<W>(w, cursor[g], g, GROUPS);
+        }
         q[g].mid_side = any<W>(q[g].split | q[g].pass | q[g].join);
         y[g] = vf<W>{};
         // Stage j sits in group j % GROUPS, pair j / GROUPS.
@@ -250,6 +307,11 @@ PV_LANE_INLINE void run_wave_steps(ChainWave& w, float* xl, float* xr, std::uint
         }
 #pragma GCC unroll 8
         for (int g = 0; g < GROUPS; ++g) {
+            if constexpr (DESIGNS) {
+                if (t == cursor[g].step) [[unlikely]] {
+                    take_design<W>(w, q[g], cursor[g], g, GROUPS, lane_pair);
+                }
+            }
             vi<W> active{};
             if constexpr (MASKED) {
                 const vi<W> sample = t - lane_stage[g];
@@ -279,9 +341,11 @@ PV_LANE_INLINE void run_wave_steps(ChainWave& w, float* xl, float* xr, std::uint
 
     for (int g = 0; g < GROUPS; ++g) {
         const int at = g * W;
-        if (RAMPING && q[g].ramps) {
-            const vf<W>* const fields[5] = {&q[g].b0, &q[g].b1, &q[g].b2, &q[g].a1, &q[g].a2};
-            for (int k = 0; k < 5; ++k) {
+        if ((RAMPING && q[g].ramps) || DESIGNS) {
+            const vf<W>* const fields[W_FIELDS] = {&q[g].b0, &q[g].b1, &q[g].b2, &q[g].a1,
+                                                   &q[g].a2, &q[g].d0, &q[g].d1, &q[g].d2,
+                                                   &q[g].d3, &q[g].d4};
+            for (int k = 0; k < W_FIELDS; ++k) {
                 store(w.c[k] + at, *fields[k]);
             }
             store(w.ramp + at, q[g].ramp);
@@ -292,30 +356,37 @@ PV_LANE_INLINE void run_wave_steps(ChainWave& w, float* xl, float* xr, std::uint
 }
 
 // The instance of run_wave_steps for the wave's group count, from G groups up.
-template <int W, bool RAMPING, bool MID_SIDE, int G = 1>
+template <int W, bool RAMPING, bool MID_SIDE, bool DESIGNS, int G = 1>
 PV_LANE_INLINE void run_wave_by_groups(ChainWave& w, float* xl, float* xr,
                                        std::uint32_t len) noexcept {
     if constexpr (G < MAX_WAVE_LANES / W) {
         if (w.groups > G) {
-            return run_wave_by_groups<W, RAMPING, MID_SIDE, G + 1>(w, xl, xr, len);
+            return run_wave_by_groups<W, RAMPING, MID_SIDE, DESIGNS, G + 1>(w, xl, xr, len);
         }
     }
-    run_wave_steps<W, RAMPING, MID_SIDE, G>(w, xl, xr, len);
+    run_wave_steps<W, RAMPING, MID_SIDE, DESIGNS, G>(w, xl, xr, len);
 }
 
-// Groups without a ramp or a Mid or Side band skip that work at run time as well.
+// Groups without a ramp or a Mid or Side band skip that work at run time as well. Designs due
+// within the run count as ramping (their lanes may take a ramp).
 template <int W>
 PV_LANE_INLINE void run_wave(ChainWave& w, float* xl, float* xr, std::uint32_t len) noexcept {
-    if (w.ramping) {
+    if (w.designs > 0) {
         if (w.mid_side) {
-            run_wave_by_groups<W, true, true>(w, xl, xr, len);
+            run_wave_by_groups<W, true, true, true>(w, xl, xr, len);
         } else {
-            run_wave_by_groups<W, true, false>(w, xl, xr, len);
+            run_wave_by_groups<W, true, false, true>(w, xl, xr, len);
+        }
+    } else if (w.ramping) {
+        if (w.mid_side) {
+            run_wave_by_groups<W, true, true, false>(w, xl, xr, len);
+        } else {
+            run_wave_by_groups<W, true, false, false>(w, xl, xr, len);
         }
     } else if (w.mid_side) {
-        run_wave_by_groups<W, false, true>(w, xl, xr, len);
+        run_wave_by_groups<W, false, true, false>(w, xl, xr, len);
     } else {
-        run_wave_by_groups<W, false, false>(w, xl, xr, len);
+        run_wave_by_groups<W, false, false, false>(w, xl, xr, len);
     }
 }
 
