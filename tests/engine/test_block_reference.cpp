@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "src/engine/lane_path.h"
 #include "tests/engine/engine_rig.h"
@@ -429,6 +431,81 @@ TEST(ProcessBlock, MixedModeChainsMatchTheStepByStepWalkOnEveryLanePath) {
             }
         }
     }
+}
+
+// One engine where change_something expects a set of them.
+struct OneRig {
+    Rig rig;
+    explicit OneRig(float rate) : rig(rate) {}
+    template <typename F>
+    void each(F f) {
+        f(rig);
+    }
+};
+
+// The bits of random set-ups through the widest lane path, as one hash.
+std::uint64_t walk_hash() {
+    Random rnd{777};
+    std::uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](const std::vector<float>& v) {
+        for (float x : v) {
+            h = (h ^ std::bit_cast<std::uint32_t>(x)) * 1099511628211ull;
+        }
+    };
+    use_lane_path(widest_lane_path());
+    for (int round = 0; round < 12; ++round) {
+        const float rates[] = {44100.0f, 48000.0f, 96000.0f};
+        OneRig one(rates[round % 3]);
+        for (int k = 0; k < 30; ++k) {
+            change_something(rnd, one, false);
+        }
+        for (int block = 0; block < 20; ++block) {
+            change_something(rnd, one, false);
+            std::vector<float> l = noise(256, rnd.next(), 0.7f);
+            std::vector<float> r = noise(256, rnd.next(), 0.7f);
+            float* ch[2] = {l.data(), r.data()};
+            process_block(one.rig.plugin, ch, 2, 256);
+            mix(l);
+            mix(r);
+            std::vector<float> offsets;
+            for (int j = 0; j < 8; ++j) {
+                offsets.push_back(one.rig.offset(j));
+            }
+            mix(offsets);
+        }
+    }
+    return h;
+}
+
+// The C library picks its sin, cos, exp and pow for the processor (with fused multiply-adds where
+// the processor has them): the designs, envelopes and gains, and with them the output, must not
+// depend on that pick. A second run of this test in a child process, told by the library's
+// tunables to take the variants without fused multiply-adds, must give the same bits.
+TEST(ProcessBlock, TheMathLibrarysVariantsForTheProcessorGiveTheSameBits) {
+    if (std::getenv("PV_PRINT_WALK_HASH") != nullptr) {
+        std::printf("walk hash %016llx\n", static_cast<unsigned long long>(walk_hash()));
+        return;
+    }
+    const std::uint64_t here = walk_hash();
+    char exe[4096];
+    const ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(len, 0);
+    exe[len] = '\0';
+    const std::string command =
+        "PV_PRINT_WALK_HASH=1 GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA,-FMA4,-AVX512F '" +
+        std::string(exe) +
+        "' --gtest_filter=ProcessBlock.TheMathLibrarysVariantsForTheProcessorGiveTheSameBits";
+    FILE* child = popen(command.c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    unsigned long long there = 0;
+    bool found = false;
+    char line[512];
+    while (std::fgets(line, sizeof line, child) != nullptr) {
+        found = found || std::sscanf(line, "walk hash %llx", &there) == 1;
+    }
+    ASSERT_EQ(pclose(child), 0);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(there, here);
 }
 
 } // namespace
