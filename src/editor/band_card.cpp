@@ -173,8 +173,7 @@ void band_card_modes(const BandParams& band, ParamEdits& edits, EditorState& sta
     split_mode_row(band, edits);
     vertical_space(4.f);
     if (ImGui::Button("\u00D7 Delete Band")) {
-        edits.set_on(band.solo, false);
-        edits.set_on(band.en, false);
+        switch_off(edits, band);
         state.selected_band.reset();
     }
 }

@@ -18,9 +18,7 @@ ImU32 band_colour(int32_t mode_index) {
 }
 
 ImFont* label_font(const LabelStyle& style) {
-    // Strong proportional text is the bold face; monospace has no strong face of its own.
-    const bool bold = style.strong && style.font == platform::FontStyle::Proportional;
-    return platform::editor_font(bold ? platform::FontStyle::Strong : style.font, style.size);
+    return platform::editor_font(style.font, style.size);
 }
 
 void label(std::string_view text, const LabelStyle& style) {
@@ -50,8 +48,6 @@ void paint_text(ImDrawList& painter, ImVec2 anchor, Align horizontal, Align vert
     };
     const ImVec2 pos(anchor.x - offset(horizontal, box.x), anchor.y - offset(vertical, box.y));
     painter.AddText(font, font_size, pos, colour, begin, end);
-    if (ImGui::GetCurrentContext()->LogEnabled)
-        ImGui::LogRenderedText(&pos, begin, end);
 }
 
 std::string fixed_text(float value, int decimals) {

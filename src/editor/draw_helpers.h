@@ -27,8 +27,7 @@ ImU32 band_colour(int32_t mode_index);
 struct LabelStyle {
     float size = platform::BODY_TEXT_SIZE;
     std::optional<ImU32> colour; // the theme's text colour when absent
-    platform::FontStyle font = platform::FontStyle::Proportional;
-    bool strong = false; // the bold face (proportional labels)
+    platform::FontStyle font = platform::FontStyle::Proportional; // Strong: the bold face
 };
 
 // The editor font of that style nearest to the size (nullptr without the editor's atlas).
@@ -38,8 +37,7 @@ void label(std::string_view text, const LabelStyle& style = {});
 
 enum class Align { Start, Centre, End };
 
-// Text painted with its box placed on `anchor` by the two alignments. Like the toolkit's own
-// text, it reaches the toolkit's text log while one is open.
+// Text painted with its box placed on `anchor` by the two alignments.
 void paint_text(ImDrawList& painter, ImVec2 anchor, Align horizontal, Align vertical,
                 std::string_view text, float size, ImU32 colour,
                 platform::FontStyle font = platform::FontStyle::Monospace);

@@ -21,7 +21,7 @@ SnapTarget snap_target(const SpectrumAnalyzer& post, float rate) {
     SnapTarget target{1000.f, 4.f};
     float best = -90.f;
     for (std::size_t i = 2; i < SpectrumAnalyzer::kBins; ++i) {
-        const float f = (static_cast<float>(i) * rate) * 0.00048828125f;
+        const float f = bin_frequency(i, rate);
         if (f < 30.f || f > 18000.f)
             continue;
         if (post.smoothed_db[i] > best) {

@@ -7,6 +7,7 @@
 #include "src/engine/biquad.h"
 #include "src/params.h"
 #include "src/spectrum/note_name.h"
+#include "src/spectrum/resonance.h"
 
 #include <algorithm>
 #include <array>
@@ -236,13 +237,11 @@ void draw_response(ImDrawList& painter, const ImRect& g, float rate, const Edito
                              cut && b.slope.plain() == 1};
     }
 
-    std::vector<ImVec2> curve;
-    curve.reserve(CURVE_POINTS);
+    std::array<ImVec2, CURVE_POINTS> curve;
     const float w = g.GetWidth();
     for (int i = 0; i < CURVE_POINTS; ++i) {
         const float x = g.Min.x + static_cast<float>(i) / (CURVE_POINTS - 1) * w;
-        const float t = std::clamp((x - g.Min.x) / w, 0.f, 1.f);
-        const float f = std::exp(LN_20 + t * LN_1000);
+        const float f = x_to_freq(g, x);
         const float omega = 6.2831855f * f / std::fmax(rate, 8000.f);
         const float c1 = std::cos(omega), s1 = std::sin(omega);
         const float c2 = std::cos(2.f * omega), s2 = std::sin(2.f * omega);
@@ -257,7 +256,7 @@ void draw_response(ImDrawList& painter, const ImRect& g, float rate, const Edito
             const float level = 10.f * std::log10(std::fmax(h2, 1e-12f));
             sum += sections[k].cascade ? 2.f * level : level;
         }
-        curve.emplace_back(x, gain_to_y(g, std::clamp(sum, -15.f, 15.f)));
+        curve[static_cast<std::size_t>(i)] = ImVec2(x, gain_to_y(g, std::clamp(sum, -15.f, 15.f)));
     }
 
     ImU32 fill = CURVE_LINE;
@@ -321,16 +320,15 @@ void draw_handles(ImDrawList& painter, const ImRect& g, const EditorState& state
 } // namespace
 
 std::vector<ImVec2> spectrum_points(float rate, const ImRect& q, std::span<const float> levels) {
-    std::vector<ImVec2> points;
-    points.reserve(220);
     const std::size_t bins = std::min<std::size_t>(levels.size(), SpectrumAnalyzer::kBins);
-    const float width = q.Max.x - q.Min.x;
+    std::vector<ImVec2> points;
+    points.reserve(bins);
     const float height = q.Max.y - q.Min.y;
     for (std::size_t i = 1; i < bins; ++i) {
-        const float f = static_cast<float>(i) * rate * 0.00048828125f;
+        const float f = bin_frequency(i, rate);
         if (!(f >= 20.f && f <= 20000.f))
             continue;
-        const float x = q.Min.x + (std::log(f) - LN_20) / LN_1000 * width;
+        const float x = freq_to_x(q, f);
         const float y = q.Max.y - height * std::clamp((levels[i] + 84.f) / 84.f, 0.f, 1.f);
         points.emplace_back(x, y);
     }

@@ -36,11 +36,6 @@ const BandParams* band_at(const EqParams& params, std::optional<std::size_t> ind
     return index && *index < params.bands.size() ? &params.bands[*index] : nullptr;
 }
 
-void switch_off(ParamEdits& edits, const BandParams& b) {
-    edits.set_on(b.solo, false);
-    edits.set_on(b.en, false);
-}
-
 } // namespace
 
 bool delete_pressed() {

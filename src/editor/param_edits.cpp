@@ -91,4 +91,9 @@ void ParamEdits::end(const Parameter& p) {
     context_.end_edit(param_id(params_, p));
 }
 
+void switch_off(ParamEdits& edits, const BandParams& band) {
+    edits.set_on(band.solo, false);
+    edits.set_on(band.en, false);
+}
+
 } // namespace pv

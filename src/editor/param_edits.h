@@ -43,4 +43,7 @@ private:
     const EqParams& params_;
 };
 
+// Switches a band off: its solo first, then the band.
+void switch_off(ParamEdits& edits, const BandParams& band);
+
 } // namespace pv

@@ -12,7 +12,8 @@ namespace pv {
 
 namespace {
 
-const LabelStyle TITLE_STYLE{.size = 11.f, .colour = rgb(225, 230, 240), .strong = true};
+const LabelStyle TITLE_STYLE{
+    .size = 11.f, .colour = rgb(225, 230, 240), .font = platform::FontStyle::Strong};
 const LabelStyle NOTE_STYLE{
     .size = 10.5f, .colour = rgb(245, 185, 65), .font = platform::FontStyle::Monospace};
 const LabelStyle STATS_STYLE{.size = 10.f, .colour = rgb(145, 154, 168)};
@@ -71,7 +72,8 @@ std::string resonance_stats(const ResonancePeak& peak) {
 void resonance_panel(const std::vector<ResonancePeak>& resonances,
                      std::optional<std::size_t>& selected_band, const EqParams& params,
                      gui::ParamEditContext& edits) {
-    label("Resonance Scan", {.size = 12.5f, .colour = rgb(245, 185, 65), .strong = true});
+    label("Resonance Scan",
+          {.size = 12.5f, .colour = rgb(245, 185, 65), .font = platform::FontStyle::Strong});
     label("Ranked by prominence & persistence", {.size = 10.f, .colour = rgb(130, 138, 152)});
     separator_line(6.f);
     if (resonances.empty()) {
