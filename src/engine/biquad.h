@@ -18,6 +18,15 @@ struct BiquadCoeffs {
     bool operator==(const BiquadCoeffs&) const = default;
 };
 
+// One sample of a coefficient ramp.
+inline void step_coeffs(BiquadCoeffs& c, const BiquadCoeffs& step) noexcept {
+    c.b0 += step.b0;
+    c.b1 += step.b1;
+    c.b2 += step.b2;
+    c.a1 += step.a1;
+    c.a2 += step.a2;
+}
+
 inline constexpr BiquadCoeffs IDENTITY_COEFFS{};
 inline constexpr std::uint16_t RAMP_SAMPLES = 32;
 inline constexpr float RAMP_STEP_SCALE = 0.03125f; // 1 / RAMP_SAMPLES
@@ -42,11 +51,7 @@ struct BiquadSection {
     float process_sample(float x) noexcept {
         if (ramp_left > 0) {
             // Step before filtering: the first ramp sample already moves, the 32nd lands.
-            coeffs.b0 += coeff_step.b0;
-            coeffs.b1 += coeff_step.b1;
-            coeffs.b2 += coeff_step.b2;
-            coeffs.a1 += coeff_step.a1;
-            coeffs.a2 += coeff_step.a2;
+            step_coeffs(coeffs, coeff_step);
             --ramp_left;
         }
         const float y = coeffs.b0 * x + s1;

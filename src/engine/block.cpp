@@ -10,6 +10,7 @@
 #include "src/engine/band.h"
 #include "src/engine/biquad.h"
 #include "src/engine/chain.h"
+#include "src/engine/lanes.h"
 #include "src/plugin.h"
 
 namespace pv {
@@ -319,21 +320,12 @@ void run_solo(EqPlugin& plugin, std::uint32_t mode, float* xl, float* xr,
 // Four lanes of the baseline x86-64 vector unit for the element-wise loops of the meters and the
 // output gain: the build's optimisation level leaves such loops scalar. Each lane computes what
 // the scalar loop computes for its sample.
-typedef float Lanes4 __attribute__((vector_size(16)));
-
-inline Lanes4 load4(const float* p) noexcept {
-    Lanes4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void store4(float* p, Lanes4 v) noexcept {
-    std::memcpy(p, &v, sizeof v);
-}
+using Lanes4 = lanes::vf<4>;
 
 void mids_of(const float* xl, const float* xr, std::uint32_t len, float* m) noexcept {
     std::uint32_t k = 0;
     for (; k + 4 <= len; k += 4) {
-        store4(m + k, (load4(xl + k) + load4(xr + k)) * 0.5f);
+        lanes::store(m + k, (lanes::load<4>(xl + k) + lanes::load<4>(xr + k)) * 0.5f);
     }
     for (; k < len; ++k) {
         m[k] = (xl[k] + xr[k]) * 0.5f;
@@ -343,9 +335,9 @@ void mids_of(const float* xl, const float* xr, std::uint32_t len, float* m) noex
 void apply_gain(float* xl, float* xr, const float* g, std::uint32_t len) noexcept {
     std::uint32_t k = 0;
     for (; k + 4 <= len; k += 4) {
-        const Lanes4 gk = load4(g + k);
-        store4(xl + k, gk * load4(xl + k));
-        store4(xr + k, gk * load4(xr + k));
+        const Lanes4 gk = lanes::load<4>(g + k);
+        lanes::store(xl + k, gk * lanes::load<4>(xl + k));
+        lanes::store(xr + k, gk * lanes::load<4>(xr + k));
     }
     for (; k < len; ++k) {
         xl[k] = g[k] * xl[k];
@@ -361,10 +353,9 @@ struct Peak {
     float rest = 0.0f;
 
     void take(const float* x, std::uint32_t len) noexcept {
-        typedef std::int32_t Bits4 __attribute__((vector_size(16)));
         std::uint32_t k = 0;
         for (; k + 4 <= len; k += 4) {
-            const Lanes4 a = (Lanes4)((Bits4)load4(x + k) & 0x7fffffff);
+            const Lanes4 a = lanes::magnitude<4>(lanes::load<4>(x + k));
             lanes = a > lanes ? a : lanes;
         }
         for (; k < len; ++k) {
@@ -429,6 +420,8 @@ ProcessStatus process_block(EqPlugin& plugin, float* const* channels, std::uint3
     // feeds nothing of a later control point, so only the order of the output meters matters:
     // pending samples are finished before any later sample is.
     constexpr std::uint32_t PENDING_STRETCHES = 16;
+    static_assert(PENDING_STRETCHES <= MAX_WAVE_DESIGNS,
+                  "a pending run takes at most one design per stretch after its first");
     float pend_g[PENDING_STRETCHES * CONTROL_INTERVAL];
     bool pend_gain[PENDING_STRETCHES];
     std::uint32_t pend_start = 0;

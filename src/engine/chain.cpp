@@ -158,11 +158,7 @@ void advance_chain_wave_ramps(const ChainWave& w, std::uint32_t len) noexcept {
         const BiquadCoeffs d = x->coeff_step;
         // The steps process_sample takes, one sample after the other.
         for (std::uint32_t k = 0; k < n; ++k) {
-            c.b0 += d.b0;
-            c.b1 += d.b1;
-            c.b2 += d.b2;
-            c.a1 += d.a1;
-            c.a2 += d.a2;
+            step_coeffs(c, d);
         }
         x->coeffs = c;
         x->ramp_left = static_cast<std::uint16_t>(x->ramp_left - n);
@@ -205,17 +201,6 @@ void store_chain_wave(const ChainWave& w) noexcept {
             x->ramp_left = static_cast<std::uint16_t>(w.ramp[lane]);
         }
     }
-}
-
-void run_band_chain(const BandPlan* plans, int count, float* xl, float* xr,
-                    std::uint32_t len) noexcept {
-    if (count == 0) {
-        return;
-    }
-    ChainWave w;
-    pack_chain_wave(w, plans, count);
-    run_chain_wave(w, xl, xr, len);
-    store_chain_wave(w);
 }
 
 void run_detectors(const BandPlan* plans, int count, const EnvelopeCoeffs& env, const float* mid,

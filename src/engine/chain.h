@@ -89,10 +89,6 @@ void store_chain_wave(const ChainWave& wave) noexcept;
 // (and a redesign since may have changed them).
 void store_chain_wave_states(const ChainWave& wave) noexcept;
 
-// `plans` lists the enabled bands in order; xl and xr hold `len` <= 32 samples, filtered in place.
-void run_band_chain(const BandPlan* plans, int count, float* xl, float* xr,
-                    std::uint32_t len) noexcept;
-
 // Up to eight detectors side by side. Unused lanes run on zeros and are never stored.
 struct DetectorLanes {
     alignas(32) float b0[8], b1[8], b2[8], a1[8], a2[8], s1[8], s2[8];

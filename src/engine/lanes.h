@@ -1,8 +1,9 @@
 #pragma once
 // The lane code of the chain wave and the detectors, written once for any vector width W (4 or 8
 // floats) and instantiated per width inside the entry functions of lane_path.cpp, which carry the
-// target of their width. Everything here is always inlined, so it is compiled for the target of
-// the function it lands in and nothing of a wider target leaks into generic code.
+// target of their width (the meters use width 4, the baseline, in generic code). Everything here is
+// always inlined, so it is compiled for the target of the function it lands in and nothing of a
+// wider target leaks into generic code.
 //
 // GCC vector extensions give plain IEEE lane arithmetic. The engine is built without
 // contraction and no target here has FMA, so each lane computes exactly what the scalar code
