@@ -20,22 +20,6 @@
 
 namespace pv::test {
 
-unsigned long editor_child_of(unsigned long parent) {
-    Display* d = XOpenDisplay(xvfb().display().c_str());
-    if (d == nullptr)
-        return 0;
-    Window root = 0, up = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    unsigned long child = 0;
-    if (XQueryTree(d, parent, &root, &up, &children, &count) && count == 1)
-        child = children[0];
-    if (children)
-        XFree(children);
-    XCloseDisplay(d);
-    return child;
-}
-
 float view_label_centre(const char* label) {
     platform::ImGuiSession session(1.f);
     float x = 0.f;
@@ -74,18 +58,15 @@ EditorWindowRig::EditorWindowRig() {
     instance_ = std::make_unique<clap_host::Instance>(*library_, host_, PV_CLAP_ID);
     p_ = instance_->plugin();
     gui_ = instance_->extension<clap::clap_plugin_gui>(clap::CLAP_EXT_GUI);
-    display_ = XOpenDisplay(xvfb().display().c_str());
 }
 
 EditorWindowRig::~EditorWindowRig() {
     if (gui_ && open_)
         gui_->destroy(p_);
-    if (display_)
-        XCloseDisplay(static_cast<Display*>(display_));
 }
 
 bool EditorWindowRig::open(bool audio) {
-    if (!p_ || !gui_ || !display_ || !parent_.ok())
+    if (!p_ || !gui_ || !parent_.ok())
         return false;
     if (audio && !(instance_->activate(48000.0, 1, BLOCK) && instance_->start_processing()))
         return false;
@@ -96,7 +77,7 @@ bool EditorWindowRig::open(bool audio) {
     window.api = "x11";
     window.x11 = parent_.window();
     open_ = gui_->set_parent(p_, &window);
-    child_ = editor_child_of(parent_.window());
+    child_ = parent_.child_window();
     frames(2);
     return open_ && child_ != 0;
 }
@@ -223,17 +204,8 @@ void EditorWindowRig::drag(int x, int y, int dx, int dy, int steps) {
 }
 
 void EditorWindowRig::key(unsigned long keysym) {
-    auto* d = static_cast<Display*>(display_);
     for (bool down : {true, false}) {
-        XEvent ev{};
-        ev.xkey.type = down ? KeyPress : KeyRelease;
-        ev.xkey.display = d;
-        ev.xkey.window = child_;
-        ev.xkey.root = DefaultRootWindow(d);
-        ev.xkey.keycode = XKeysymToKeycode(d, keysym);
-        ev.xkey.same_screen = True;
-        XSendEvent(d, child_, True, down ? KeyPressMask : KeyReleaseMask, &ev);
-        XSync(d, False);
+        parent_.send_key(child_, keysym, down);
         take_event();
     }
 }

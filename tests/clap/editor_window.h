@@ -17,9 +17,6 @@
 
 namespace pv::test {
 
-// The editor's window: the one child of the host's window, or 0.
-unsigned long editor_child_of(unsigned long parent);
-
 // The horizontal middle of a view label ("EQ", "History" or "Resonance") in the top bar, in
 // points: after the bar's margin of 12, the title, 10 points of space and the labels before it,
 // with the toolkit's item spacing between items.
@@ -97,7 +94,6 @@ private:
     const clap::clap_plugin* p_ = nullptr;
     const clap::clap_plugin_gui* gui_ = nullptr;
     X11Parent parent_{1000, 600};
-    void* display_ = nullptr; // the test's own connection, for key events
     unsigned long child_ = 0;
     bool open_ = false;
     bool audio_ = false;

@@ -5,6 +5,7 @@
 #include "src/editor/graph_drawing.h"
 #include "src/editor/graph_geometry.h"
 #include "tests/editor/draw_probe.h"
+#include "tests/support/cookbook.h"
 
 #include <algorithm>
 #include <array>
@@ -197,37 +198,8 @@ TEST(GraphMeters, ReadoutAndSegmentsFollowTheLouderAndEachChannel) {
 
 // The audio EQ cookbook, in double precision: one section's level in dB at f.
 double cookbook_db(int shape, double f0, double q, double gain_db, double fs, double f) {
-    const double w0 = 2.0 * std::numbers::pi * f0 / fs;
-    const double cs = std::cos(w0), sn = std::sin(w0), alpha = sn / (2.0 * q);
-    const double a = std::pow(10.0, gain_db / 40.0), k = 2.0 * std::sqrt(a) * alpha;
-    double b0, b1, b2, a0, a1, a2;
-    switch (shape) {
-    case 1: // low shelf
-        b0 = a * ((a + 1) - (a - 1) * cs + k), b1 = 2 * a * ((a - 1) - (a + 1) * cs);
-        b2 = a * ((a + 1) - (a - 1) * cs - k), a0 = (a + 1) + (a - 1) * cs + k;
-        a1 = -2 * ((a - 1) + (a + 1) * cs), a2 = (a + 1) + (a - 1) * cs - k;
-        break;
-    case 2: // high shelf
-        b0 = a * ((a + 1) + (a - 1) * cs + k), b1 = -2 * a * ((a - 1) + (a + 1) * cs);
-        b2 = a * ((a + 1) + (a - 1) * cs - k), a0 = (a + 1) - (a - 1) * cs + k;
-        a1 = 2 * ((a - 1) - (a + 1) * cs), a2 = (a + 1) - (a - 1) * cs - k;
-        break;
-    case 3: // high-pass
-        b0 = (1 + cs) / 2, b1 = -(1 + cs), b2 = (1 + cs) / 2;
-        a0 = 1 + alpha, a1 = -2 * cs, a2 = 1 - alpha;
-        break;
-    case 4: // low-pass
-        b0 = (1 - cs) / 2, b1 = 1 - cs, b2 = (1 - cs) / 2;
-        a0 = 1 + alpha, a1 = -2 * cs, a2 = 1 - alpha;
-        break;
-    default: // peaking
-        b0 = 1 + alpha * a, b1 = -2 * cs, b2 = 1 - alpha * a;
-        a0 = 1 + alpha / a, a1 = -2 * cs, a2 = 1 - alpha / a;
-        break;
-    }
-    const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * f / fs);
-    const std::complex<double> h = (b0 + b1 * z1 + b2 * z1 * z1) / (a0 + a1 * z1 + a2 * z1 * z1);
-    return 20.0 * std::log10(std::abs(h));
+    const Raw<double> r = cookbook<double>(shape, f0, q, gain_db, fs);
+    return 20.0 * std::log10(std::abs(response(r.b0, r.b1, r.b2, r.a0, r.a1, r.a2, f, fs)));
 }
 
 TEST(GraphCurve, NoBandIsAFlatLineOnZeroDbWithoutHandlesMarkersOrCard) {

@@ -1,4 +1,5 @@
 #include "src/engine/biquad.h"
+#include "tests/support/cookbook.h"
 
 #include <cmath>
 #include <complex>
@@ -11,57 +12,15 @@
 namespace pv {
 namespace {
 
-// The cookbook sections, written apart from the engine with the same clamps: in double precision
-// as the reference, and in single precision in the order of the design, which shows what
-// rounding alone does to a response.
-template <class T>
-struct Raw {
-    T b0, b1, b2, a0, a1, a2;
-};
-
-template <class T>
-Raw<T> cookbook(int shape, T f, T q, T gain_db, T rate) {
-    const T fs = std::max(rate, T(8000));
-    f = std::min(std::max(f, T(15)), T(0.47) * fs);
-    q = std::min(std::max(q, T(0.1)), T(24));
-    const T w = T(2 * std::numbers::pi) * f / fs;
-    const T c = std::cos(w);
-    const T al = std::sin(w) / (2 * q);
-    const T a = std::pow(T(10), gain_db / 40);
-    const T sa = 2 * std::sqrt(a) * al;
-    switch (shape) {
-    case 0:
-        return {1 + al * a, -2 * c, 1 - al * a, 1 + al / a, -2 * c, 1 - al / a};
-    case 1:
-        return {a * ((a + 1) - (a - 1) * c + sa), 2 * a * ((a - 1) - (a + 1) * c),
-                a * ((a + 1) - (a - 1) * c - sa), (a + 1) + (a - 1) * c + sa,
-                -2 * ((a - 1) + (a + 1) * c),     (a + 1) + (a - 1) * c - sa};
-    case 2:
-        return {a * ((a + 1) + (a - 1) * c + sa), -2 * a * ((a - 1) + (a + 1) * c),
-                a * ((a + 1) + (a - 1) * c - sa), (a + 1) - (a - 1) * c + sa,
-                2 * ((a - 1) - (a + 1) * c),      (a + 1) - (a - 1) * c - sa};
-    case 3:
-        return {(1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + al, -2 * c, 1 - al};
-    case 4:
-        return {(1 - c) / 2, 1 - c, (1 - c) / 2, 1 + al, -2 * c, 1 - al};
-    case 5:
-        return {1, -2 * c, 1, 1 + al, -2 * c, 1 - al};
-    default:
-        return {al, 0, -al, 1 + al, -2 * c, 1 - al};
-    }
-}
+using test::cookbook;
+using test::Raw;
+using test::response;
 
 // The single-precision sections normalized as the design does: times 1 / a0.
 BiquadCoeffs single_precision(int shape, float f, float q, float gain_db, float rate) {
     const Raw<float> r = cookbook<float>(shape, f, q, gain_db, rate);
     const float inv = 1.0f / r.a0;
     return {r.b0 * inv, r.b1 * inv, r.b2 * inv, r.a1 * inv, r.a2 * inv};
-}
-
-std::complex<double> response(double b0, double b1, double b2, double a0, double a1, double a2,
-                              double f, double fs) {
-    const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * f / fs);
-    return (b0 + b1 * z1 + b2 * z1 * z1) / (a0 + a1 * z1 + a2 * z1 * z1);
 }
 
 double magnitude(const BiquadCoeffs& c, double f, double fs) {

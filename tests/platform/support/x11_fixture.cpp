@@ -133,6 +133,19 @@ void X11Parent::send_button(unsigned long window, int x, int y, unsigned button,
     XSync(d, False);
 }
 
+void X11Parent::send_key(unsigned long window, unsigned long keysym, bool press) const {
+    auto* d = static_cast<Display*>(display_);
+    XEvent ev{};
+    ev.xkey.type = press ? KeyPress : KeyRelease;
+    ev.xkey.display = d;
+    ev.xkey.window = window;
+    ev.xkey.root = DefaultRootWindow(d);
+    ev.xkey.keycode = XKeysymToKeycode(d, keysym);
+    ev.xkey.same_screen = True;
+    XSendEvent(d, window, True, press ? KeyPressMask : KeyReleaseMask, &ev);
+    XSync(d, False);
+}
+
 Image X11Parent::screenshot() const {
     auto* d = static_cast<Display*>(display_);
     Image img;

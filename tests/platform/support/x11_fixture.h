@@ -40,9 +40,10 @@ public:
     Image screenshot() const;
     // Destroys the parent window (and with it the editor's child) as a careless host would.
     void destroy_window();
-    // Sends a synthetic pointer event to `window` (pixels, relative to it).
+    // Sends a synthetic pointer or key event to `window` (pixels, relative to it).
     void send_motion(unsigned long window, int x, int y) const;
     void send_button(unsigned long window, int x, int y, unsigned button, bool press) const;
+    void send_key(unsigned long window, unsigned long keysym, bool press) const;
     // The newest child window of the parent (the editor's, once a plug-in embedded it), or 0.
     unsigned long child_window() const;
     // Size of a window as the server has it.
