@@ -122,7 +122,6 @@ int count_colour(const Image& img, Rgb colour, int x0, int y0, int x1, int y1) {
 struct Card {
     pv::test::EditorWindowRig rig;
     void click(Spot s) { rig.click(s.x, s.y); }
-    void double_click(Spot s) { rig.double_click(s.x, s.y); }
     void wheel_up(Spot s) { rig.wheel(s.x, s.y, 1); }
     void drag(Spot from, int dy, int steps) { rig.drag(from.x, from.y, 0, dy, steps); }
 };
@@ -206,15 +205,8 @@ TEST(BandCardWindow, EveryControlOfTheCardAnswersRealPointerAndKeyEvents) {
     w.wheel_up(at.dyn);
     expect_gesture(w.rig.received(), "dyn_1", {0.5 + 0.04});
     const double q_default = pv::test::q_normalized(1.0);
-    // The toolkit's double-click time is real time: on a machine too busy to keep two clicks
-    // within it they are two clicks, two empty gestures, and the double click is tried again.
-    std::vector<OutputEvents::Event> reset;
+    const std::vector<OutputEvents::Event> reset = w.rig.double_click_edit(at.q.x, at.q.y);
     auto is_value = [](const OutputEvents::Event& e) { return e.type == CLAP_EVENT_PARAM_VALUE; };
-    for (int attempt = 0; attempt < 3 && std::none_of(reset.begin(), reset.end(), is_value);
-         ++attempt) {
-        w.double_click(at.q);
-        reset = w.rig.received();
-    }
     // Empty gestures of single clicks, then the reset's gesture, which ends the list.
     const auto value = std::find_if(reset.begin(), reset.end(), is_value);
     ASSERT_NE(value, reset.end());

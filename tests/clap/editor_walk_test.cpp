@@ -189,14 +189,8 @@ TEST_F(EditorWalk, TheBarsControlsDoWhatTheyShow) {
     for (const Event& e : drag)
         EXPECT_EQ(e.param_id, pv::clap_host::string_id_hash("out_gain"));
     EXPECT_NEAR(last_value(drag, "out_gain"), 0.7, 0.01);
-    // A double click on it: back to 0 dB. The toolkit's double-click time is real time: on a
-    // machine too busy to keep two clicks within it they are two empty gestures, and it is tried
-    // again.
-    std::vector<Event> reset;
-    for (int attempt = 0; attempt < 3 && last_value(reset, "out_gain") < 0.0; ++attempt) {
-        rig.double_click(output.x, output.y);
-        reset = rig.received();
-    }
+    // A double click on it: back to 0 dB.
+    const std::vector<Event> reset = rig.double_click_edit(output.x, output.y);
     ASSERT_FALSE(reset.empty());
     EXPECT_EQ(reset.back().type, CLAP_EVENT_PARAM_GESTURE_END);
     EXPECT_EQ(last_value(reset, "out_gain"), 0.5);

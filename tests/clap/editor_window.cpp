@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -183,6 +184,17 @@ void EditorWindowRig::double_click(int x, int y) {
         press(x, y);
         release(x, y);
     }
+}
+
+std::vector<EditorWindowRig::Event> EditorWindowRig::double_click_edit(int x, int y) {
+    std::vector<Event> events;
+    auto is_value = [](const Event& e) { return e.type == clap::CLAP_EVENT_PARAM_VALUE; };
+    for (int attempt = 0; attempt < 3 && std::none_of(events.begin(), events.end(), is_value);
+         ++attempt) {
+        double_click(x, y);
+        events = received();
+    }
+    return events;
 }
 
 void EditorWindowRig::wheel(int x, int y, int notches) {

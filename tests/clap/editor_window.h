@@ -64,6 +64,10 @@ public:
     void release(int x, int y, unsigned button = 1);
     void click(int x, int y, unsigned button = 1);
     void double_click(int x, int y);
+    // A double click that edits, and what the host received for it. The toolkit's double-click
+    // time is real time: on a machine too busy to keep two clicks within it they are two clicks,
+    // two empty gestures, and the double click is tried again, up to three times in all.
+    std::vector<Event> double_click_edit(int x, int y);
     // Wheel notches away from the user (X button 4), or towards (button 5) for negative counts.
     void wheel(int x, int y, int notches);
     // Press at (x, y), move by (dx, dy) in `steps` motions, release.
